@@ -1,0 +1,52 @@
+// Console output of the compiler: every line it prints goes through here.
+//
+// Lines go to standard output (never standard error) and are flushed one by
+// one, so an IP generator reading the pipe sees each message as it happens.
+// A user error prints its lines and ends the run with status 1 at once: only
+// the first error of a run is ever reported.
+#ifndef SEQ_DIAGNOSTICS_H
+#define SEQ_DIAGNOSTICS_H
+
+#include "cbl_msg.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+/// Exit status of a run that stops at a user error.
+constexpr int USER_ERROR_STATUS = 1;
+
+/// Writes one line and flushes.
+void print_line(std::string_view line);
+void print_info(std::string_view text);     ///< "Info: " + text
+void print_warning(std::string_view text);  ///< "Warning: " + text
+
+/// Ends the process with `status`; the one exit point of the compiler.
+[[noreturn]] void end_run(int status);
+
+/// Prints "Error: " + text and ends the run with status 1.
+[[noreturn]] void fail(std::string_view text);
+
+/// Prints one "Error: <location>: <text>" line per text, then ends the run
+/// with status 1.
+[[noreturn]] void fail_at(std::string_view location, std::initializer_list<std::string_view> texts);
+
+/// Prints the lines as given, then ends the run with status 1.
+[[noreturn]] void fail_lines(std::initializer_list<std::string_view> lines);
+
+/// Source location text: file(number), number = zero-based index + 1 in
+/// 32-bit arithmetic (so the index before the first line shows as 0).
+std::string format_location(std::string_view file_name, uint32_t line_index);
+
+/// Internal consistency checks of the compiler. They guard invariants that
+/// valid or invalid input alike can never break; a failure is a bug.
+#define RAVLIN_CHECK_TEXT(condition, text)                                           \
+    do {                                                                             \
+        if (!(condition)) {                                                          \
+            MSG_INTERNAL_ERROR::report(text, "BRANDLE_RAVLIN", "brandle_ravlin", __LINE__); \
+        }                                                                            \
+    } while (0)
+#define RAVLIN_CHECK(condition) RAVLIN_CHECK_TEXT(condition, #condition)
+
+#endif

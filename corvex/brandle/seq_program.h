@@ -1,0 +1,89 @@
+// The program model: one microcode program with its classes, signals,
+// template, labels and assembled words.
+//
+// A program is built from its already opened source (which its tokenizer reads
+// at once), compiled once, and then only read by the writers. A label is not an
+// object: it is a key of m_label_addresses and m_label_words.
+#ifndef SEQ_PROGRAM_H
+#define SEQ_PROGRAM_H
+
+#include "seq_name_table.h"
+#include "seq_tokenizer.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SEQ_SIGNAL;
+
+/// Command-line macros: name to value (empty when -D gave none).
+using SEQ_MACRO_TABLE = SEQ_NAME_TABLE<std::string>;
+
+/// A named bit field of the instruction word.
+class SEQ_SIGNAL_CLASS {
+public:
+    SEQ_SIGNAL_CLASS(const std::string& name, uint32_t width);
+
+    std::string m_name;
+    uint32_t m_width;                  ///< field width in the word, 1 to 64
+    int32_t m_order;                   ///< position in the template, -1 if not listed
+    SEQ_SIGNAL* m_default_signal;      ///< owned by the program's m_signals
+};
+
+/// A named value of a class.
+class SEQ_SIGNAL {
+public:
+    SEQ_SIGNAL(const std::string& name, SEQ_SIGNAL_CLASS* signal_class, uint64_t value);
+    int32_t get_order() const { return m_signal_class->m_order; }
+
+    std::string m_name;
+    SEQ_SIGNAL_CLASS* m_signal_class;  ///< never null
+    uint64_t m_value;                  ///< already extended to the class's width
+};
+
+class SEQ_PROGRAM {
+public:
+    SEQ_PROGRAM(std::ifstream* file, const std::string& name, const SEQ_MACRO_TABLE& macros,
+                bool procedures_enabled, uint32_t num_address_bits, uint32_t rom_num_words);
+    ~SEQ_PROGRAM();
+    SEQ_PROGRAM(const SEQ_PROGRAM&) = delete;
+    SEQ_PROGRAM& operator=(const SEQ_PROGRAM&) = delete;
+
+    // --- model -------------------------------------------------------------
+    /// Callers have checked that the class is new.
+    void declare_class(const std::string& class_name, uint32_t width);
+    /// Callers have checked that the signal is new and its class exists. A
+    /// second default signal for a class is a user error (four lines, exit 1).
+    void declare_signal(const std::string& signal_name, const std::string& class_name,
+                        uint64_t value, bool is_default);
+
+    // --- reading support ---------------------------------------------------
+    /// Location of the line the parser is on: "<source>(<line>)".
+    std::string get_location() const;
+    /// Unsigned decimal number, after one level of macro substitution when
+    /// `use_macros` is set; true when it fits 32 bits and lies in [min, max].
+    bool parse_unsigned(std::string_view text, bool use_macros, uint32_t min, uint32_t max,
+                        uint32_t& value) const;
+
+    // --- data ----------------------------------------------------------------
+    std::string m_name;                 ///< source file name as typed
+    bool m_procedures_enabled;
+    uint32_t m_num_address_bits;
+    uint32_t m_memory_width;            ///< sum of the template's widths; 0 before TEMPLATE
+    uint32_t m_rom_num_words;           ///< ROM capacity in words
+    const SEQ_MACRO_TABLE& m_macros;
+    std::unique_ptr<SEQ_TOKENIZER> m_tokenizer;
+    SEQ_NAME_TABLE<SEQ_SIGNAL_CLASS*> m_classes;  ///< owns its classes
+    SEQ_NAME_TABLE<SEQ_SIGNAL*> m_signals;        ///< owns its signals; one name space for all classes
+    std::vector<SEQ_SIGNAL_CLASS*> m_template;    ///< first class = most significant bits
+    SEQ_NAME_TABLE<uint64_t> m_label_addresses;
+    SEQ_NAME_TABLE<uint64_t> m_label_words;
+    std::vector<uint64_t> m_instructions;         ///< index = ROM address
+    std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
+    bool m_compiled;
+};
+
+#endif

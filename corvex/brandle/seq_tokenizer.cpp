@@ -1,0 +1,190 @@
+// SEQ_TOKENIZER: reading, tokenizing, the cursor and the directive scan.
+#include "seq_tokenizer.h"
+
+#include "cbl_gen.h"
+#include "cbl_ktl.h"
+#include "seq_diagnostics.h"
+#include "seq_program.h"
+
+namespace {
+
+const char* const DELIMITERS = " \t.|";
+const std::string_view DIRECTIVE_IF = "`if";
+const std::string_view DIRECTIVE_ELSE = "`else";
+const std::string_view DIRECTIVE_ENDIF = "`endif";
+
+} // namespace
+
+SEQ_TOKENIZER::SEQ_TOKENIZER(std::ifstream* file, const std::string& name, SEQ_PROGRAM& program)
+    : m_program(program), m_file_name(name), m_cur_line(BEFORE_FIRST_LINE), m_cur_token(0),
+      m_next_line(BEFORE_FIRST_LINE), m_next_token(0)
+{
+    RAVLIN_CHECK(file);
+    RAVLIN_CHECK(file->is_open());
+    print_info("Reading " + name + " ...");
+    read_all(file);
+    next_line();
+}
+
+void SEQ_TOKENIZER::read_all(std::ifstream* file)
+{
+    // Knowing the size up front keeps the text buffer from doubling (and the
+    // peak memory from tripling) while a large source is read.
+    const std::streampos start = file->tellg();
+    if (start != std::streampos(-1) && file->seekg(0, std::ios::end)) {
+        const std::streamoff size = file->tellg() - start;
+        file->seekg(start);
+        if (size > 0) {
+            m_text.reserve(static_cast<size_t>(size));
+        }
+    }
+    file->clear();
+
+    const KTL_TOKENIZER splitter(DELIMITERS, false, "", "", "", false);
+    std::string line;
+    std::vector<std::string_view> tokens;
+    while (gen_getline(file, &line, '\n')) {
+        // The all-ones index is reserved for "before the first line", and token
+        // offsets and counts are 32-bit.
+        RAVLIN_CHECK_TEXT(m_raw_lines.size() < BEFORE_FIRST_LINE, "m_raw_lines.size() < 0xFFFFFFFF");
+        RAVLIN_CHECK_TEXT(line.size() <= 0xFFFFFFFFu && m_tokens.size() + line.size() <= 0xFFFFFFFFu,
+                          "source size within 32-bit limits");
+        m_raw_lines.push_back({m_text.size(), static_cast<uint32_t>(line.size()),
+                               static_cast<uint32_t>(m_tokens.size())});
+        m_text += line;
+        tokens.clear();
+        splitter.tokenize(std::string_view(line), tokens);
+        for (std::string_view token : tokens) {
+            RAVLIN_CHECK_TEXT(!token.empty(), "!m_lines[m_cur_line][i].empty()");
+            m_tokens.push_back({static_cast<uint32_t>(token.data() - line.data()),
+                                static_cast<uint32_t>(token.size())});
+        }
+    }
+}
+
+uint32_t SEQ_TOKENIZER::token_count(uint32_t line) const
+{
+    const uint32_t end = line + 1 < m_raw_lines.size() ? m_raw_lines[line + 1].m_first_token
+                                                       : static_cast<uint32_t>(m_tokens.size());
+    return end - m_raw_lines[line].m_first_token;
+}
+
+std::string_view SEQ_TOKENIZER::token(uint32_t line, uint32_t index) const
+{
+    const RAW_LINE& raw = m_raw_lines[line];
+    const TOKEN& token = m_tokens[raw.m_first_token + index];
+    return std::string_view(m_text).substr(raw.m_offset + token.m_offset, token.m_length);
+}
+
+bool SEQ_TOKENIZER::is_comment_token(uint32_t line, uint32_t index) const
+{
+    return token(line, index)[0] == '#';
+}
+
+bool SEQ_TOKENIZER::eof() const { return m_cur_line >= m_raw_lines.size(); }
+
+bool SEQ_TOKENIZER::eol() const { return eof() || m_cur_token >= token_count(m_cur_line); }
+
+std::string SEQ_TOKENIZER::peek() const
+{
+    RAVLIN_CHECK_TEXT(m_cur_line < m_raw_lines.size(), "m_cur_line < m_lines.size()");
+    RAVLIN_CHECK_TEXT(m_cur_token < token_count(m_cur_line), "m_cur_token < m_lines[m_cur_line].size()");
+    return std::string(token(m_cur_line, m_cur_token));
+}
+
+std::string SEQ_TOKENIZER::pop()
+{
+    std::string current = peek();
+    ++m_cur_token;
+    if (m_cur_token < token_count(m_cur_line) && is_comment_token(m_cur_line, m_cur_token)) {
+        m_cur_token = token_count(m_cur_line);
+    }
+    return current;
+}
+
+std::string SEQ_TOKENIZER::get_raw_line(uint32_t line) const
+{
+    RAVLIN_CHECK(line < m_raw_lines.size());
+    const RAW_LINE& raw = m_raw_lines[line];
+    return m_text.substr(raw.m_offset, raw.m_length);
+}
+
+std::string SEQ_TOKENIZER::get_location(uint32_t line) const { return format_location(m_file_name, line); }
+
+void SEQ_TOKENIZER::fail_directive(const std::string& text) const
+{
+    fail_at(get_location(m_next_line), {text});
+}
+
+void SEQ_TOKENIZER::check_nothing_after(uint32_t index) const
+{
+    if (index < token_count(m_next_line) && !is_comment_token(m_next_line, index)) {
+        fail_directive("Unexpected syntax \"" + std::string(token(m_next_line, index)) + "\"");
+    }
+}
+
+bool SEQ_TOKENIZER::condition_holds(uint32_t line) const
+{
+    if (token_count(line) < 2 || is_comment_token(line, 1)) {
+        fail_directive("Missing condition for `if statement");
+    }
+    const std::string_view condition = token(line, 1);
+    uint32_t value = 0;
+    if (!m_program.parse_unsigned(condition, true, 0, 0xFFFFFFFFu, value)) {
+        fail_directive("The condition of the `if statment is \"" + std::string(condition) +
+                       "\", which is not an unsigned integer nor a parameter defined as an unsigned integer");
+    }
+    return value != 0;
+}
+
+void SEQ_TOKENIZER::next_line()
+{
+    m_cur_line = m_next_line;
+    m_cur_token = m_next_token;
+
+    // Number of `if levels open inside an excluded region; 0 means included.
+    uint32_t skip_depth = 0;
+    for (;;) {
+        ++m_next_line;
+        if (m_next_line >= m_raw_lines.size()) {
+            if (skip_depth > 0) {
+                fail_directive("`if/`endif mismatch");
+            }
+            return;
+        }
+        m_next_token = 0;
+        if (token_count(m_next_line) == 0 || is_comment_token(m_next_line, 0)) {
+            continue;
+        }
+        const std::string_view first = token(m_next_line, 0);
+        if (first == DIRECTIVE_IF) {
+            if (skip_depth > 0) {
+                ++skip_depth;  // conditions inside an excluded region are not evaluated
+                continue;
+            }
+            m_next_token = 1;
+            const bool holds = condition_holds(m_next_line);
+            m_next_token = 2;
+            check_nothing_after(2);
+            if (!holds) {
+                skip_depth = 1;
+            }
+        } else if (first == DIRECTIVE_ELSE) {
+            m_next_token = 1;
+            check_nothing_after(1);
+            if (skip_depth == 0) {
+                skip_depth = 1;
+            } else if (skip_depth == 1) {
+                skip_depth = 0;
+            }
+        } else if (first == DIRECTIVE_ENDIF) {
+            m_next_token = 1;
+            check_nothing_after(1);
+            if (skip_depth > 0) {
+                --skip_depth;
+            }
+        } else if (skip_depth == 0) {
+            return;
+        }
+    }
+}
