@@ -41,6 +41,17 @@ std::unique_ptr<SEQ_PROGRAM> build_program(std::ifstream& source, const std::str
                                          parameters.m_rom_num_words);
 }
 
+/// Makes every named AC label a signal of class "ac" in the instruction
+/// program, valued with the label's address, so that instruction lines can
+/// name AC entries. The class gets no default signal.
+void link_ac_labels(const SEQ_PROGRAM& ac_program, SEQ_PROGRAM& inst_program)
+{
+    inst_program.declare_class("ac", ac_program.m_num_address_bits);
+    for (const auto& label : ac_program.m_label_addresses) {
+        inst_program.declare_signal(label.m_key, "ac", label.m_value, false);
+    }
+}
+
 } // namespace
 
 int ravlin_main(int argc, const char** argv)
@@ -63,6 +74,10 @@ int ravlin_main(int argc, const char** argv)
     std::unique_ptr<SEQ_PROGRAM> ac_program = build_program(streams.m_ac_source, options.m_ac_code, macros, AC_PARAMETERS);
     std::unique_ptr<SEQ_PROGRAM> inst_program =
         build_program(streams.m_inst_source, options.m_inst_code, macros, INST_PARAMETERS);
+
+    ac_program->compile();
+    link_ac_labels(*ac_program, *inst_program);
+    inst_program->compile();
 
     ac_program.reset();
     inst_program.reset();

@@ -63,6 +63,11 @@ void SEQ_PROGRAM::declare_signal(const std::string& signal_name, const std::stri
                 "Error: A maximum of one default signal is allowed per Class"});
 }
 
+void SEQ_PROGRAM::fail_here(std::initializer_list<std::string_view> texts) const
+{
+    fail_at(get_location(), texts);
+}
+
 std::string SEQ_PROGRAM::get_location() const
 {
     return format_location(m_name, m_tokenizer->get_cur_line());

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,27 @@ public:
     bool parse_unsigned(std::string_view text, bool use_macros, uint32_t min, uint32_t max,
                         uint32_t& value) const;
 
+    // --- parser (seq_parse_declarations.cpp, seq_parse_labels.cpp) -----------
+    /// Parses the whole source: header line, class blocks, TEMPLATE, LABEL
+    /// statements, end of file. The first error ends the run.
+    void compile();
+    /// One CLASS statement and the DEFINE statements of its block.
+    void parse_class();
+    /// The TEMPLATE statement: fixes m_template, the classes' m_order and
+    /// m_memory_width.
+    void parse_template();
+    /// A bit string of exactly `width` digits ("0"/"1", "_" ignored), or a
+    /// macro naming one, extended on the high side to `pad_width` bits with
+    /// `pad_bit`. The token is taken by value: messages show it as written.
+    bool parse_bit_string(std::string token, bool allow_macros, uint32_t width, uint32_t pad_width,
+                          uint32_t pad_bit, uint64_t& result) const;
+    /// One LABEL statement: assembles one instruction word.
+    void parse_label();
+    /// The signal names of a LABEL line, one slot per template class.
+    void parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax);
+    /// Fills empty slots with their class's default and packs the word.
+    uint64_t build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax) const;
+
     // --- data ----------------------------------------------------------------
     std::string m_name;                 ///< source file name as typed
     bool m_procedures_enabled;
@@ -84,6 +106,13 @@ public:
     std::vector<uint64_t> m_instructions;         ///< index = ROM address
     std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
     bool m_compiled;
+
+private:
+    /// Prints each text as "Error: <location>: <text>" at the current line
+    /// and ends the run with status 1.
+    [[noreturn]] void fail_here(std::initializer_list<std::string_view> texts) const;
+    /// One DEFINE statement of the class block being parsed.
+    void parse_define(const std::string& class_name, uint32_t width, uint32_t expanded_width, uint32_t pad_bit);
 };
 
 #endif

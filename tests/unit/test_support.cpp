@@ -32,6 +32,14 @@ std::unique_ptr<SEQ_PROGRAM> make_program(const std::string& source, const SEQ_M
     return std::make_unique<SEQ_PROGRAM>(&file, "src.txt", macros, false, address_bits, rom_words);
 }
 
+std::unique_ptr<SEQ_PROGRAM> compile_program(const std::string& source, const SEQ_MACRO_TABLE& macros,
+                                             uint32_t address_bits, uint32_t rom_words)
+{
+    std::unique_ptr<SEQ_PROGRAM> program = make_program(source, macros, address_bits, rom_words);
+    program->compile();
+    return program;
+}
+
 std::vector<std::string> significant_lines(SEQ_PROGRAM& program)
 {
     std::vector<std::string> lines;

@@ -19,6 +19,10 @@ std::string write_temp_file(const std::string& text);
 std::unique_ptr<SEQ_PROGRAM> make_program(const std::string& source, const SEQ_MACRO_TABLE& macros,
                                           uint32_t address_bits = 7, uint32_t rom_words = 128);
 
+/// Builds and compiles a program from `source` (see make_program).
+std::unique_ptr<SEQ_PROGRAM> compile_program(const std::string& source, const SEQ_MACRO_TABLE& macros,
+                                             uint32_t address_bits = 7, uint32_t rom_words = 128);
+
 /// The tokens of every line the cursor stops on, one "line: tok tok" text per
 /// line (one-based line numbers), walking a freshly built program to the end.
 std::vector<std::string> significant_lines(SEQ_PROGRAM& program);

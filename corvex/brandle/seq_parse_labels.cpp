@@ -1,0 +1,112 @@
+// LABEL statements: one instruction word per line.
+//
+//   LABEL <label_name> <signal_name>[ | <signal_name>]...
+//
+// A line names at most one signal per template class; every class it does not
+// name takes its default signal. The word packs the chosen values with the
+// template's first class in the most significant bits. Words take consecutive
+// addresses from 0; the label "__NL" marks an instruction without a name.
+#include "seq_diagnostics.h"
+#include "seq_program.h"
+
+namespace {
+
+/// The label of instructions that get no name (no header line, no AC signal).
+constexpr std::string_view UNNAMED_LABEL = "__NL";
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+/// `word` shifted left by `width` bits with the low `width` bits of `value`
+/// in the freed bits. A 64-bit field is the whole word (shifting a 64-bit
+/// value by 64 is undefined in C++, so it is handled apart).
+uint64_t append_field(uint64_t word, uint32_t width, uint64_t value)
+{
+    if (width >= 64) {
+        return value;
+    }
+    const uint64_t mask = (uint64_t{1} << width) - 1;
+    return (word << width) | (value & mask);
+}
+
+} // namespace
+
+constexpr std::string_view LABEL_SYNTAX = "Syntax: LABEL <label_name> <signal_name>[ | <signal_name>]...";
+
+void SEQ_PROGRAM::parse_label()
+{
+    SEQ_TOKENIZER& cursor = *m_tokenizer;
+    RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
+    RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
+    const std::string instruction_string = cursor.pop();
+    RAVLIN_CHECK((instruction_string.compare("LABEL")) == 0);
+
+    if (cursor.eol()) {
+        fail_here({"Missing <label_name>", LABEL_SYNTAX});
+    }
+    const std::string label = cursor.pop();
+    if (m_label_addresses.exists(label)) {
+        fail_here({"Label " + quoted(label) + " is already defined", LABEL_SYNTAX});
+    }
+
+    std::vector<SEQ_SIGNAL*> inst_signals;
+    parse_instruction_signals(inst_signals, LABEL_SYNTAX);
+    const uint64_t word = build_instruction_word(inst_signals, LABEL_SYNTAX);
+
+    if (label != UNNAMED_LABEL) {
+        m_label_addresses[label] = m_instructions.size();
+        m_label_words[label] = word;
+    }
+    m_instructions.push_back(word);
+    m_instruction_lines.push_back(cursor.get_cur_line());
+    if (m_instructions.size() > m_rom_num_words) {
+        fail_here({"The number of instructions exceed the ROM capacity of " + std::to_string(m_rom_num_words)});
+    }
+    cursor.next_line();
+}
+
+void SEQ_PROGRAM::parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax)
+{
+    SEQ_TOKENIZER& cursor = *m_tokenizer;
+    RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
+    if (cursor.eol()) {
+        fail_here({"Missing <signal_name>", syntax});
+    }
+    inst_signals.assign(m_template.size(), nullptr);
+    while (!cursor.eol()) {
+        const std::string name = cursor.pop();
+        SEQ_SIGNAL* const* found = m_signals.find(name);
+        if (found == nullptr) {
+            fail_here({"Unknown signal " + quoted(name), syntax});
+        }
+        SEQ_SIGNAL* signal = *found;
+        if (signal->get_order() < 0) {
+            fail_here({"Class " + quoted(signal->m_signal_class->m_name) + " of signal " + quoted(name) +
+                           " is not declared in template",
+                       syntax});
+        }
+        RAVLIN_CHECK(signal->get_order() < (int)inst_signals.size());
+        SEQ_SIGNAL*& slot = inst_signals[signal->get_order()];
+        if (slot != nullptr) {
+            // The mixed quotes of the second name are the message's own.
+            fail_here({"More than one signal for class " + quoted(signal->m_signal_class->m_name) + " is specified",
+                       "The signals are: \"" + slot->m_name + "\", '" + name + "\"", syntax});
+        }
+        slot = signal;
+    }
+}
+
+uint64_t SEQ_PROGRAM::build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax) const
+{
+    uint64_t word = 0;
+    for (size_t i = 0; i < inst_signals.size(); ++i) {
+        const SEQ_SIGNAL_CLASS& signal_class = *m_template[i];
+        if (inst_signals[i] == nullptr) {
+            inst_signals[i] = signal_class.m_default_signal;
+            if (inst_signals[i] == nullptr) {
+                fail_here({"No signal is specified for class " + quoted(signal_class.m_name), syntax});
+            }
+        }
+        word = append_field(word, signal_class.m_width, inst_signals[i]->m_value);
+    }
+    return word;
+}
