@@ -4,7 +4,11 @@
 A case is a folder (see tests/README.md):
   ac.txt, inst.txt   the sources; a missing one comes from cases/defaults/
   args               extra arguments for the default command line, one per line
-  cmdline            the whole argument list instead, one per line
+  cmdline            the whole argument list instead, one per line; a single
+                     line "@<path>" reads the list from that file instead
+                     (relative to the case folder)
+  include            files from elsewhere in the tree to copy in, one path
+                     (relative to the case folder) per line
   other files        copied into the run directory as they are
   expected/stdout    the whole standard output
   expected/status    the exit status (default 1 with an error mark, else 0)
@@ -12,6 +16,9 @@ A case is a folder (see tests/README.md):
   expected/<name>    compared byte for byte with the file <name> left behind
 A source line may carry the mark "# error: <text>": the first line printed
 that starts with "Error" must then be "Error: <source>(<line>): <text>".
+
+After a successful run every ROM image (-ac_rom, -inst_rom) is read back by
+srecord's srec_info and checked record by record (see check_rom_image).
 
 With --refresh the expected files that exist (and stdout/status) are
 rewritten from the actual run; read the diff before keeping it.
@@ -25,9 +32,11 @@ import subprocess
 import sys
 import tempfile
 
+from rom_image import check_rom_image
+
 DEFAULT_ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex",
                 "-inst_rom", "inst.hex", "-header", "seq.h", "-vheader", "seq.v"]
-RESERVED = {"args", "cmdline", "expected", "README"}
+RESERVED = {"args", "cmdline", "include", "expected", "README"}
 SOURCES = ("ac.txt", "inst.txt")
 # A "#" that starts a token, then a word and a colon: an annotation.
 MARK = re.compile(rb"(?:^|[ \t.|])#\s*([A-Za-z_-]+)\s*:\s?(.*)$")
@@ -66,6 +75,15 @@ def list_files(run_dir):
     return sorted(names)
 
 
+def option_value(args, name):
+    """The value of the last occurrence of a file option, as the program reads it."""
+    value = None
+    for i, arg in enumerate(args[:-1]):
+        if arg == name:
+            value = args[i + 1]
+    return value
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--ravlin", required=True)
@@ -82,6 +100,10 @@ def main():
         for name in SOURCES:
             if not os.path.exists(os.path.join(case, name)) and os.path.exists(os.path.join(defaults, name)):
                 shutil.copy(os.path.join(defaults, name), run_dir)
+        include = os.path.join(case, "include")
+        if os.path.exists(include):
+            for rel in read_lines(include):
+                shutil.copy(os.path.normpath(os.path.join(case, rel)), run_dir)
         for name in os.listdir(case):
             if name in RESERVED:
                 continue
@@ -93,6 +115,8 @@ def main():
 
         if os.path.exists(os.path.join(case, "cmdline")):
             args = read_lines(os.path.join(case, "cmdline"))
+            if len(args) == 1 and args[0].startswith("@"):
+                args = read_lines(os.path.normpath(os.path.join(case, args[0][1:])))
         else:
             args = DEFAULT_ARGS + (read_lines(os.path.join(case, "args"))
                                    if os.path.exists(os.path.join(case, "args")) else [])
@@ -123,6 +147,12 @@ def main():
             got = next((l for l in stdout.splitlines() if l.startswith("Error")), None)
             if got != want:
                 failures.append(f"first error line:\n  got:      {got}\n  expected: {want}")
+
+        if proc.returncode == 0:
+            for option in ("-ac_rom", "-inst_rom"):
+                rom = option_value(args, option)
+                if rom and os.path.isfile(os.path.join(run_dir, rom)):
+                    failures.extend(check_rom_image(os.path.join(run_dir, rom)))
 
         checked = bool(mark)
         stdout_file = os.path.join(expected, "stdout")

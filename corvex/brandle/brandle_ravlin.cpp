@@ -79,7 +79,21 @@ int ravlin_main(int argc, const char** argv)
     link_ac_labels(*ac_program, *inst_program);
     inst_program->compile();
 
+    ac_program->write_rom(streams.m_ac_rom, options.m_ac_rom, map_file_name(options.m_ac_code));
+    inst_program->write_rom(streams.m_inst_rom, options.m_inst_rom, map_file_name(options.m_inst_code));
+    if (!options.m_ac_rom_init.empty()) {
+        ac_program->write_rom_init(streams.m_ac_rom_init, options.m_ac_rom_init, "ac_rom_init");
+    }
+    if (!options.m_inst_rom_init.empty()) {
+        inst_program->write_rom_init(streams.m_inst_rom_init, options.m_inst_rom_init, "inst_rom_init");
+    }
+    ac_program->write_c_header(streams.m_header, options.m_header);
+    inst_program->write_c_header(streams.m_header, options.m_header);
+    inst_program->write_verilog_header(streams.m_vheader, options.m_vheader);
+
     ac_program.reset();
     inst_program.reset();
+    close_files(options, streams);
+    print_info("Microcode compilation successful");
     return 0;
 }

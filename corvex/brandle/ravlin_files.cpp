@@ -133,3 +133,22 @@ void open_files(const RAVLIN_OPTIONS& options, RAVLIN_STREAMS& streams)
     if (!streams.m_header.is_open()) fail_open(options.m_header, "writing");
     if (!streams.m_vheader.is_open()) fail_open(options.m_vheader, "writing");
 }
+
+void close_files(const RAVLIN_OPTIONS& options, RAVLIN_STREAMS& streams)
+{
+    streams.m_ac_source.close();
+    streams.m_inst_source.close();
+    const std::pair<std::ofstream*, const std::string*> outputs[] = {
+        {&streams.m_ac_rom, &options.m_ac_rom},           {&streams.m_inst_rom, &options.m_inst_rom},
+        {&streams.m_header, &options.m_header},           {&streams.m_vheader, &options.m_vheader},
+        {&streams.m_ac_rom_init, &options.m_ac_rom_init}, {&streams.m_inst_rom_init, &options.m_inst_rom_init},
+    };
+    for (const auto& [stream, name] : outputs) {
+        if (stream->is_open()) {
+            stream->close();
+            if (stream->fail()) {
+                fail("Cannot write \"" + *name + "\"");
+            }
+        }
+    }
+}

@@ -37,4 +37,8 @@ void check_outputs_are_distinct(const RAVLIN_OPTIONS& options);
 /// it), then ends the run at the first stream that did not open.
 void open_files(const RAVLIN_OPTIONS& options, RAVLIN_STREAMS& streams);
 
+/// Closes every stream. An output that could not be written in full (a full
+/// disk, say) ends the run with status 1 instead of a success message.
+void close_files(const RAVLIN_OPTIONS& options, RAVLIN_STREAMS& streams);
+
 #endif

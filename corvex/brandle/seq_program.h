@@ -90,6 +90,26 @@ public:
     /// Fills empty slots with their class's default and packs the word.
     uint64_t build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax) const;
 
+    // --- writers (seq_write_rom.cpp, seq_write_c.cpp, seq_write_verilog.cpp) -
+    /// Exactly 2 * size upper-case hex digits (size 0 to 8 bytes) of the low
+    /// 8 * size bits of `value` into `buf`; returns the sum of those bytes.
+    static uint32_t format_hex(uint32_t size, uint64_t value, std::string& buf);
+    /// The same digits, as a new text.
+    static std::string format_hex(uint32_t size, uint64_t value);
+    /// One hexadecimal object record (no line end): byte count, address (its
+    /// low 16 bits), type, `byte_count` data bytes of `value`, checksum.
+    static std::string make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value);
+    /// The ROM image (one record per ROM word, then the end record) into the
+    /// open `file`, and the map listing into a file it creates itself.
+    void write_rom(std::ofstream& file, const std::string& file_name, const std::string& map_file_name) const;
+    /// This program's section of the C header: licence block, one address and
+    /// one word macro per label, an empty line.
+    void write_c_header(std::ofstream& file, const std::string& file_name) const;
+    /// The ROM-initialisation C source: the word count and the word array.
+    void write_rom_init(std::ofstream& file, const std::string& file_name, const std::string& array_name) const;
+    /// The Verilog header: one address macro per label, an empty line.
+    void write_verilog_header(std::ofstream& file, const std::string& file_name) const;
+
     // --- data ----------------------------------------------------------------
     std::string m_name;                 ///< source file name as typed
     bool m_procedures_enabled;

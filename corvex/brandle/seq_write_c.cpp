@@ -1,0 +1,99 @@
+// The C outputs: this program's section of the C header, and the
+// ROM-initialisation source.
+//
+// Both open with the same licence block. Header macros come in the label
+// tables' walking order, not in address order: the order is part of the
+// format (see seq_name_table.h) and is not sorted here.
+#include "cbl_ver.h"
+#include "seq_diagnostics.h"
+#include "seq_output.h"
+#include "seq_program.h"
+
+#include <ios>
+#include <ostream>
+
+namespace {
+
+// Line 2 is the product's copyright notice, filled in when written.
+const char* const LICENCE_BLOCK[] = {
+    "/*",
+    nullptr,
+    "",
+    "SPDX-License-Identifier:    BSD-3-Clause",
+    "",
+    "Redistribution and use in source and binary forms, with or without",
+    "modification, are permitted provided that the following conditions are met:",
+    "    * Redistributions of source code must retain the above copyright",
+    "      notice, this list of conditions and the following disclaimer.",
+    "    * Redistributions in binary form must reproduce the above copyright",
+    "      notice, this list of conditions and the following disclaimer in the",
+    "      documentation and/or other materials provided with the distribution.",
+    "    * Neither the name of the copyright holder nor the",
+    "      names of its contributors may be used to endorse or promote products",
+    "      derived from this software without specific prior written permission.",
+    "",
+    "THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS \"AS IS\" AND",
+    "ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE IMPLIED",
+    "WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE ARE",
+    "DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR CONTRIBUTORS BE LIABLE FOR",
+    "ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL DAMAGES",
+    "(INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR SERVICES;",
+    "LOSS OF USE, DATA, OR PROFITS; OR BUSINESS INTERRUPTION) HOWEVER CAUSED AND",
+    "ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY, OR TORT",
+    "(INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE OF THIS",
+    "SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.",
+    "*/",
+};
+static_assert(sizeof(LICENCE_BLOCK) / sizeof(LICENCE_BLOCK[0]) == 27, "the licence block has 27 lines");
+
+void write_licence_block(std::ostream& out)
+{
+    for (const char* line : LICENCE_BLOCK) {
+        write_line(out, line ? line : ver_get_copyright_string());
+    }
+}
+
+} // namespace
+
+void SEQ_PROGRAM::write_c_header(std::ofstream& file, const std::string& file_name) const
+{
+    RAVLIN_CHECK(m_compiled);
+    RAVLIN_CHECK(file.is_open());
+    const uint32_t address_bytes = (m_num_address_bits + 7) / 8;
+    const uint32_t word_bytes = (m_memory_width + 7) / 8;
+    print_info("Writing " + file_name + " ...");
+
+    write_licence_block(file);
+    for (const auto& label : m_label_addresses) {
+        write_line(file, "#define __RW_MGR_" + label.m_key + " 0x" + format_hex(address_bytes, label.m_value));
+    }
+    for (const auto& label : m_label_words) {
+        write_line(file, "#define __RW_MGR_CONTENT_" + label.m_key + " 0x" + format_hex(word_bytes, label.m_value));
+    }
+    write_line(file, "");
+}
+
+void SEQ_PROGRAM::write_rom_init(std::ofstream& file, const std::string& file_name, const std::string& array_name) const
+{
+    RAVLIN_CHECK(m_compiled);
+    RAVLIN_CHECK(file.is_open());
+    print_info("Writing " + file_name + " ...");
+
+    write_licence_block(file);
+    const std::string count = std::to_string(m_instructions.size());
+    write_line(file, "#include \"sequencer_defines.h\"");
+    write_line(file, "#include \"cas_types.h\"");
+    write_line(file, "#if QRV_COMPAT_MODE || ENABLE_INST_ROM_WRITE");
+    write_line(file, "const cas_u32 " + array_name + "_size = " + count + ";");
+    write_line(file, "const cas_u32 " + array_name + "[" + count + "] = ");
+    write_line(file, "{");
+    // Words wider than 32 bits keep all their digits, although the element
+    // type is 32 bits wide.
+    file << std::hex;
+    for (size_t i = 0; i < m_instructions.size(); ++i) {
+        file << "\t0x" << m_instructions[i] << (i + 1 < m_instructions.size() ? "," : "") << std::endl;
+    }
+    file << std::dec;
+    write_line(file, "};");
+    write_line(file, "#endif");
+}

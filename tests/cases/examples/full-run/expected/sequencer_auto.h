@@ -1,0 +1,232 @@
+/*
+Copyright (C) 2026 Tessaro. All rights reserved.
+
+SPDX-License-Identifier:    BSD-3-Clause
+
+Redistribution and use in source and binary forms, with or without
+modification, are permitted provided that the following conditions are met:
+    * Redistributions of source code must retain the above copyright
+      notice, this list of conditions and the following disclaimer.
+    * Redistributions in binary form must reproduce the above copyright
+      notice, this list of conditions and the following disclaimer in the
+      documentation and/or other materials provided with the distribution.
+    * Neither the name of the copyright holder nor the
+      names of its contributors may be used to endorse or promote products
+      derived from this software without specific prior written permission.
+
+THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS "AS IS" AND
+ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE IMPLIED
+WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE ARE
+DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR CONTRIBUTORS BE LIABLE FOR
+ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL DAMAGES
+(INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR SERVICES;
+LOSS OF USE, DATA, OR PROFITS; OR BUSINESS INTERRUPTION) HOWEVER CAUSED AND
+ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY, OR TORT
+(INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE OF THIS
+SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.
+*/
+#define __RW_MGR_AC_MRS0 0x16
+#define __RW_MGR_AC_MRS1 0x17
+#define __RW_MGR_AC_MRS2 0x18
+#define __RW_MGR_AC_ACT_B3 0x05
+#define __RW_MGR_AC_ACT_B2 0x04
+#define __RW_MGR_AC_ACT_B1 0x03
+#define __RW_MGR_AC_ACT_B0 0x02
+#define __RW_MGR_AC_LAST 0x1E
+#define __RW_MGR_AC_WR_B2 0x0E
+#define __RW_MGR_AC_WR_B1 0x0D
+#define __RW_MGR_AC_DESELECT 0x01
+#define __RW_MGR_AC_WR_AP 0x10
+#define __RW_MGR_AC_WR_B3 0x0F
+#define __RW_MGR_AC_WR_B0 0x0C
+#define __RW_MGR_AC_ODT_HOLD 0x1D
+#define __RW_MGR_AC_IDLE 0x00
+#define __RW_MGR_AC_ZQCL 0x1A
+#define __RW_MGR_AC_PRE_ALL 0x14
+#define __RW_MGR_AC_RD_AP 0x0A
+#define __RW_MGR_AC_PRE_B0 0x13
+#define __RW_MGR_AC_MRS3 0x19
+#define __RW_MGR_AC_WR_NODATA 0x12
+#define __RW_MGR_AC_WR_MASKED 0x11
+#define __RW_MGR_AC_RD_B0 0x06
+#define __RW_MGR_AC_RD_B1 0x07
+#define __RW_MGR_AC_RD_B2 0x08
+#define __RW_MGR_AC_RD_B3 0x09
+#define __RW_MGR_AC_RD_ODT 0x0B
+#define __RW_MGR_AC_REF 0x15
+#define __RW_MGR_CONTENT_AC_MRS0 0x00009C
+#define __RW_MGR_CONTENT_AC_MRS1 0x00104C
+#define __RW_MGR_CONTENT_AC_MRS2 0x00202C
+#define __RW_MGR_CONTENT_AC_ACT_B3 0x06300C
+#define __RW_MGR_CONTENT_AC_ACT_B2 0x06200C
+#define __RW_MGR_CONTENT_AC_ACT_B1 0x06100C
+#define __RW_MGR_CONTENT_AC_ACT_B0 0x06000C
+#define __RW_MGR_CONTENT_AC_LAST 0x0F000C
+#define __RW_MGR_CONTENT_AC_WR_B2 0x08A00C
+#define __RW_MGR_CONTENT_AC_WR_B1 0x08900C
+#define __RW_MGR_CONTENT_AC_DESELECT 0x0F000C
+#define __RW_MGR_CONTENT_AC_WR_AP 0x08804C
+#define __RW_MGR_CONTENT_AC_WR_B3 0x08B00C
+#define __RW_MGR_CONTENT_AC_WR_B0 0x08800C
+#define __RW_MGR_CONTENT_AC_ODT_HOLD 0x0E800C
+#define __RW_MGR_CONTENT_AC_IDLE 0x0F000C
+#define __RW_MGR_CONTENT_AC_ZQCL 0x0C004C
+#define __RW_MGR_CONTENT_AC_PRE_ALL 0x04004C
+#define __RW_MGR_CONTENT_AC_RD_AP 0x0A004C
+#define __RW_MGR_CONTENT_AC_PRE_B0 0x04000C
+#define __RW_MGR_CONTENT_AC_MRS3 0x00300C
+#define __RW_MGR_CONTENT_AC_WR_NODATA 0x08800F
+#define __RW_MGR_CONTENT_AC_WR_MASKED 0x08800D
+#define __RW_MGR_CONTENT_AC_RD_B0 0x0A000C
+#define __RW_MGR_CONTENT_AC_RD_B1 0x0A100C
+#define __RW_MGR_CONTENT_AC_RD_B2 0x0A200C
+#define __RW_MGR_CONTENT_AC_RD_B3 0x0A300C
+#define __RW_MGR_CONTENT_AC_RD_ODT 0x0A800C
+#define __RW_MGR_CONTENT_AC_REF 0x02000C
+
+/*
+Copyright (C) 2026 Tessaro. All rights reserved.
+
+SPDX-License-Identifier:    BSD-3-Clause
+
+Redistribution and use in source and binary forms, with or without
+modification, are permitted provided that the following conditions are met:
+    * Redistributions of source code must retain the above copyright
+      notice, this list of conditions and the following disclaimer.
+    * Redistributions in binary form must reproduce the above copyright
+      notice, this list of conditions and the following disclaimer in the
+      documentation and/or other materials provided with the distribution.
+    * Neither the name of the copyright holder nor the
+      names of its contributors may be used to endorse or promote products
+      derived from this software without specific prior written permission.
+
+THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS "AS IS" AND
+ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE IMPLIED
+WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE ARE
+DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR CONTRIBUTORS BE LIABLE FOR
+ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL DAMAGES
+(INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR SERVICES;
+LOSS OF USE, DATA, OR PROFITS; OR BUSINESS INTERRUPTION) HOWEVER CAUSED AND
+ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY, OR TORT
+(INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE OF THIS
+SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.
+*/
+#define __RW_MGR_RDCAL_WRITE 0x2A
+#define __RW_MGR_AP_WRITE 0x3B
+#define __RW_MGR_WRCAL_READ 0x33
+#define __RW_MGR_WRCAL 0x30
+#define __RW_MGR_REFRESH_CMD 0x0B
+#define __RW_MGR_IDLE_LOOP 0x09
+#define __RW_MGR_GREAD_DONE 0x28
+#define __RW_MGR_MASK_DONE 0x39
+#define __RW_MGR_GWRITE_PRE 0x19
+#define __RW_MGR_INIT_RESET 0x00
+#define __RW_MGR_RDCAL_LOOP 0x2D
+#define __RW_MGR_GWRITE_ACT_B1 0x10
+#define __RW_MGR_RDCAL_PRE 0x2E
+#define __RW_MGR_GWRITE_B1 0x11
+#define __RW_MGR_AP_DONE 0x3D
+#define __RW_MGR_GWRITE_B0 0x0E
+#define __RW_MGR_GREAD_ACT_B3 0x24
+#define __RW_MGR_GWRITE_B3 0x17
+#define __RW_MGR_INIT_DONE 0x07
+#define __RW_MGR_GWRITE_B2 0x14
+#define __RW_MGR_GREAD_ACT_B1 0x1E
+#define __RW_MGR_GWRITE_ACT_B2 0x13
+#define __RW_MGR_GREAD_ACT_B2 0x21
+#define __RW_MGR_INIT_CKE 0x01
+#define __RW_MGR_MASK_WRITE 0x36
+#define __RW_MGR_GWRITE_ACT_B3 0x16
+#define __RW_MGR_AP_TEST 0x3A
+#define __RW_MGR_REFRESH_DONE 0x0C
+#define __RW_MGR_MASK_PRE 0x38
+#define __RW_MGR_GREAD_B1_LOOP 0x20
+#define __RW_MGR_PASS 0x3E
+#define __RW_MGR_GREAD_B3 0x25
+#define __RW_MGR_GWRITE 0x0D
+#define __RW_MGR_GREAD_B1 0x1F
+#define __RW_MGR_GREAD 0x1B
+#define __RW_MGR_GWRITE_DONE 0x1A
+#define __RW_MGR_GREAD_B2 0x22
+#define __RW_MGR_GREAD_B0 0x1C
+#define __RW_MGR_GREAD_B3_LOOP 0x26
+#define __RW_MGR_FAIL 0x3F
+#define __RW_MGR_MASK_TEST 0x35
+#define __RW_MGR_RDCAL_DONE 0x2F
+#define __RW_MGR_WRCAL_LOOP 0x32
+#define __RW_MGR_GREAD_B2_LOOP 0x23
+#define __RW_MGR_WRCAL_DONE 0x34
+#define __RW_MGR_IDLE 0x08
+#define __RW_MGR_RDCAL_READ 0x2C
+#define __RW_MGR_AP_READ 0x3C
+#define __RW_MGR_INIT_MRS1 0x04
+#define __RW_MGR_REFRESH 0x0A
+#define __RW_MGR_INIT_MRS2 0x02
+#define __RW_MGR_INIT_MRS3 0x03
+#define __RW_MGR_MASK_READ 0x37
+#define __RW_MGR_INIT_MRS0 0x05
+#define __RW_MGR_GREAD_PRE 0x27
+#define __RW_MGR_WRCAL_PULSE 0x31
+#define __RW_MGR_INIT_ZQCL 0x06
+#define __RW_MGR_GREAD_B0_LOOP 0x1D
+#define __RW_MGR_RDCAL 0x29
+#define __RW_MGR_CONTENT_RDCAL_WRITE 0x000F0C
+#define __RW_MGR_CONTENT_AP_WRITE 0x000F90
+#define __RW_MGR_CONTENT_WRCAL_READ 0x001646
+#define __RW_MGR_CONTENT_WRCAL 0x03061D
+#define __RW_MGR_CONTENT_REFRESH_CMD 0x030615
+#define __RW_MGR_CONTENT_IDLE_LOOP 0x008601
+#define __RW_MGR_CONTENT_GREAD_DONE 0x028600
+#define __RW_MGR_CONTENT_MASK_DONE 0x028600
+#define __RW_MGR_CONTENT_GWRITE_PRE 0x030614
+#define __RW_MGR_CONTENT_INIT_RESET 0x030601
+#define __RW_MGR_CONTENT_RDCAL_LOOP 0x02564B
+#define __RW_MGR_CONTENT_GWRITE_ACT_B1 0x030603
+#define __RW_MGR_CONTENT_RDCAL_PRE 0x030613
+#define __RW_MGR_CONTENT_GWRITE_B1 0x000F0D
+#define __RW_MGR_CONTENT_AP_DONE 0x028600
+#define __RW_MGR_CONTENT_GWRITE_B0 0x000F8C
+#define __RW_MGR_CONTENT_GREAD_ACT_B3 0x030605
+#define __RW_MGR_CONTENT_GWRITE_B3 0x000F0F
+#define __RW_MGR_CONTENT_INIT_DONE 0x028600
+#define __RW_MGR_CONTENT_GWRITE_B2 0x000F8E
+#define __RW_MGR_CONTENT_GREAD_ACT_B1 0x030603
+#define __RW_MGR_CONTENT_GWRITE_ACT_B2 0x030604
+#define __RW_MGR_CONTENT_GREAD_ACT_B2 0x030604
+#define __RW_MGR_CONTENT_INIT_CKE 0x030601
+#define __RW_MGR_CONTENT_MASK_WRITE 0x000E91
+#define __RW_MGR_CONTENT_GWRITE_ACT_B3 0x030605
+#define __RW_MGR_CONTENT_AP_TEST 0x030602
+#define __RW_MGR_CONTENT_REFRESH_DONE 0x028600
+#define __RW_MGR_CONTENT_MASK_PRE 0x030614
+#define __RW_MGR_CONTENT_GREAD_B1_LOOP 0x01B607
+#define __RW_MGR_CONTENT_PASS 0x038600
+#define __RW_MGR_CONTENT_GREAD_B3 0x003609
+#define __RW_MGR_CONTENT_GWRITE 0x030602
+#define __RW_MGR_CONTENT_GREAD_B1 0x003607
+#define __RW_MGR_CONTENT_GREAD 0x030602
+#define __RW_MGR_CONTENT_GWRITE_DONE 0x028600
+#define __RW_MGR_CONTENT_GREAD_B2 0x003608
+#define __RW_MGR_CONTENT_GREAD_B0 0x003606
+#define __RW_MGR_CONTENT_GREAD_B3_LOOP 0x01B609
+#define __RW_MGR_CONTENT_FAIL 0x038600
+#define __RW_MGR_CONTENT_MASK_TEST 0x030605
+#define __RW_MGR_CONTENT_RDCAL_DONE 0x028600
+#define __RW_MGR_CONTENT_WRCAL_LOOP 0x01EE12
+#define __RW_MGR_CONTENT_GREAD_B2_LOOP 0x01B608
+#define __RW_MGR_CONTENT_WRCAL_DONE 0x028600
+#define __RW_MGR_CONTENT_IDLE 0x000600
+#define __RW_MGR_CONTENT_RDCAL_READ 0x005646
+#define __RW_MGR_CONTENT_AP_READ 0x00160A
+#define __RW_MGR_CONTENT_INIT_MRS1 0x030617
+#define __RW_MGR_CONTENT_REFRESH 0x030614
+#define __RW_MGR_CONTENT_INIT_MRS2 0x030618
+#define __RW_MGR_CONTENT_INIT_MRS3 0x030619
+#define __RW_MGR_CONTENT_MASK_READ 0x001609
+#define __RW_MGR_CONTENT_INIT_MRS0 0x030616
+#define __RW_MGR_CONTENT_GREAD_PRE 0x030614
+#define __RW_MGR_CONTENT_WRCAL_PULSE 0x006E12
+#define __RW_MGR_CONTENT_INIT_ZQCL 0x03061A
+#define __RW_MGR_CONTENT_GREAD_B0_LOOP 0x01B606
+#define __RW_MGR_CONTENT_RDCAL 0x030602
+

@@ -1,0 +1,2 @@
+`define __RW_MGR_ONLY 7'h00
+
