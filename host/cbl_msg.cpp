@@ -16,5 +16,10 @@ void MSG_INTERNAL_ERROR::report(const char* condition, const char* subsystem,
 {
     std::printf("Internal Error: %s (%s, %s, line %d)\n", condition, subsystem, file, line);
     std::fflush(stdout);
+#ifdef CBL_MSG_ABORT_ON_INTERNAL_ERROR
+    // Fuzzing builds: a broken invariant is a crash the fuzzer must report.
+    std::abort();
+#else
     std::exit(EXIT_STATUS);
+#endif
 }

@@ -18,7 +18,11 @@ void print_warning(std::string_view text) { print_line(std::string("Warning: ").
 void end_run(int status)
 {
     std::fflush(stdout);
+#ifdef RAVLIN_FUZZ_BUILD
+    throw RAVLIN_RUN_ENDED{status};
+#else
     std::exit(status);
+#endif
 }
 
 void fail(std::string_view text)

@@ -22,8 +22,14 @@ void print_line(std::string_view line);
 void print_info(std::string_view text);     ///< "Info: " + text
 void print_warning(std::string_view text);  ///< "Warning: " + text
 
-/// Ends the process with `status`; the one exit point of the compiler.
+/// Ends the process with `status`; the one exit point of the compiler. A
+/// fuzzing build (RAVLIN_FUZZ_BUILD) throws RAVLIN_RUN_ENDED instead, so that
+/// the run returns to the fuzzer, which calls the compiler again in-process.
 [[noreturn]] void end_run(int status);
+
+struct RAVLIN_RUN_ENDED {
+    int m_status;
+};
 
 /// Prints "Error: " + text and ends the run with status 1.
 [[noreturn]] void fail(std::string_view text);

@@ -1,8 +1,7 @@
-// SEQ_TOKENIZER: reading, tokenizing, the cursor and the directive scan.
+// SEQ_TOKENIZER: reading, the cursor and the directive scan.
 #include "seq_tokenizer.h"
 
 #include "cbl_gen.h"
-#include "cbl_ktl.h"
 #include "seq_diagnostics.h"
 #include "seq_program.h"
 
@@ -13,11 +12,13 @@ const std::string_view DIRECTIVE_IF = "`if";
 const std::string_view DIRECTIVE_ELSE = "`else";
 const std::string_view DIRECTIVE_ENDIF = "`endif";
 
+bool is_comment(std::string_view token) { return token[0] == '#'; }
+
 } // namespace
 
 SEQ_TOKENIZER::SEQ_TOKENIZER(std::ifstream* file, const std::string& name, SEQ_PROGRAM& program)
-    : m_program(program), m_file_name(name), m_cur_line(BEFORE_FIRST_LINE), m_cur_token(0),
-      m_next_line(BEFORE_FIRST_LINE), m_next_token(0)
+    : m_program(program), m_file_name(name), m_splitter(DELIMITERS, false, "", "", "", false),
+      m_cur_line(BEFORE_FIRST_LINE), m_cur_token(0), m_next_line(BEFORE_FIRST_LINE), m_next_token(0)
 {
     RAVLIN_CHECK(file);
     RAVLIN_CHECK(file->is_open());
@@ -40,73 +41,47 @@ void SEQ_TOKENIZER::read_all(std::ifstream* file)
     }
     file->clear();
 
-    const KTL_TOKENIZER splitter(DELIMITERS, false, "", "", "", false);
     std::string line;
-    std::vector<std::string_view> tokens;
     while (gen_getline(file, &line, '\n')) {
-        // The all-ones index is reserved for "before the first line", and token
-        // offsets and counts are 32-bit.
+        // The all-ones index is reserved for "before the first line".
         RAVLIN_CHECK_TEXT(m_raw_lines.size() < BEFORE_FIRST_LINE, "m_raw_lines.size() < 0xFFFFFFFF");
-        RAVLIN_CHECK_TEXT(line.size() <= 0xFFFFFFFFu && m_tokens.size() + line.size() <= 0xFFFFFFFFu,
-                          "source size within 32-bit limits");
-        m_raw_lines.push_back({m_text.size(), static_cast<uint32_t>(line.size()),
-                               static_cast<uint32_t>(m_tokens.size())});
+        m_raw_lines.push_back(m_text.size());
         m_text += line;
-        tokens.clear();
-        splitter.tokenize(std::string_view(line), tokens);
-        for (std::string_view token : tokens) {
-            RAVLIN_CHECK_TEXT(!token.empty(), "!m_lines[m_cur_line][i].empty()");
-            m_tokens.push_back({static_cast<uint32_t>(token.data() - line.data()),
-                                static_cast<uint32_t>(token.size())});
-        }
     }
+    m_raw_lines.push_back(m_text.size());
+    m_raw_lines.shrink_to_fit();
 }
 
-uint32_t SEQ_TOKENIZER::token_count(uint32_t line) const
+std::string_view SEQ_TOKENIZER::raw_line(uint32_t line) const
 {
-    const uint32_t end = line + 1 < m_raw_lines.size() ? m_raw_lines[line + 1].m_first_token
-                                                       : static_cast<uint32_t>(m_tokens.size());
-    return end - m_raw_lines[line].m_first_token;
+    return std::string_view(m_text).substr(m_raw_lines[line], m_raw_lines[line + 1] - m_raw_lines[line]);
 }
 
-std::string_view SEQ_TOKENIZER::token(uint32_t line, uint32_t index) const
-{
-    const RAW_LINE& raw = m_raw_lines[line];
-    const TOKEN& token = m_tokens[raw.m_first_token + index];
-    return std::string_view(m_text).substr(raw.m_offset + token.m_offset, token.m_length);
-}
+bool SEQ_TOKENIZER::eof() const { return m_cur_line >= line_count(); }
 
-bool SEQ_TOKENIZER::is_comment_token(uint32_t line, uint32_t index) const
-{
-    return token(line, index)[0] == '#';
-}
-
-bool SEQ_TOKENIZER::eof() const { return m_cur_line >= m_raw_lines.size(); }
-
-bool SEQ_TOKENIZER::eol() const { return eof() || m_cur_token >= token_count(m_cur_line); }
+bool SEQ_TOKENIZER::eol() const { return eof() || m_cur_token >= m_cur_tokens.size(); }
 
 std::string SEQ_TOKENIZER::peek() const
 {
-    RAVLIN_CHECK_TEXT(m_cur_line < m_raw_lines.size(), "m_cur_line < m_lines.size()");
-    RAVLIN_CHECK_TEXT(m_cur_token < token_count(m_cur_line), "m_cur_token < m_lines[m_cur_line].size()");
-    return std::string(token(m_cur_line, m_cur_token));
+    RAVLIN_CHECK_TEXT(m_cur_line < line_count(), "m_cur_line < m_lines.size()");
+    RAVLIN_CHECK_TEXT(m_cur_token < m_cur_tokens.size(), "m_cur_token < m_lines[m_cur_line].size()");
+    return std::string(m_cur_tokens[m_cur_token]);
 }
 
 std::string SEQ_TOKENIZER::pop()
 {
     std::string current = peek();
     ++m_cur_token;
-    if (m_cur_token < token_count(m_cur_line) && is_comment_token(m_cur_line, m_cur_token)) {
-        m_cur_token = token_count(m_cur_line);
+    if (m_cur_token < m_cur_tokens.size() && is_comment(m_cur_tokens[m_cur_token])) {
+        m_cur_token = static_cast<uint32_t>(m_cur_tokens.size());
     }
     return current;
 }
 
 std::string SEQ_TOKENIZER::get_raw_line(uint32_t line) const
 {
-    RAVLIN_CHECK(line < m_raw_lines.size());
-    const RAW_LINE& raw = m_raw_lines[line];
-    return m_text.substr(raw.m_offset, raw.m_length);
+    RAVLIN_CHECK_TEXT(line < line_count(), "line < m_raw_lines.size()");
+    return std::string(raw_line(line));
 }
 
 std::string SEQ_TOKENIZER::get_location(uint32_t line) const { return format_location(m_file_name, line); }
@@ -118,17 +93,17 @@ void SEQ_TOKENIZER::fail_directive(const std::string& text) const
 
 void SEQ_TOKENIZER::check_nothing_after(uint32_t index) const
 {
-    if (index < token_count(m_next_line) && !is_comment_token(m_next_line, index)) {
-        fail_directive("Unexpected syntax \"" + std::string(token(m_next_line, index)) + "\"");
+    if (index < m_next_tokens.size() && !is_comment(m_next_tokens[index])) {
+        fail_directive("Unexpected syntax \"" + std::string(m_next_tokens[index]) + "\"");
     }
 }
 
-bool SEQ_TOKENIZER::condition_holds(uint32_t line) const
+bool SEQ_TOKENIZER::condition_holds() const
 {
-    if (token_count(line) < 2 || is_comment_token(line, 1)) {
+    if (m_next_tokens.size() < 2 || is_comment(m_next_tokens[1])) {
         fail_directive("Missing condition for `if statement");
     }
-    const std::string_view condition = token(line, 1);
+    const std::string_view condition = m_next_tokens[1];
     uint32_t value = 0;
     if (!m_program.parse_unsigned(condition, true, 0, 0xFFFFFFFFu, value)) {
         fail_directive("The condition of the `if statment is \"" + std::string(condition) +
@@ -141,29 +116,33 @@ void SEQ_TOKENIZER::next_line()
 {
     m_cur_line = m_next_line;
     m_cur_token = m_next_token;
+    m_cur_tokens.swap(m_next_tokens);
 
     // Number of `if levels open inside an excluded region; 0 means included.
     uint32_t skip_depth = 0;
     for (;;) {
         ++m_next_line;
-        if (m_next_line >= m_raw_lines.size()) {
+        if (m_next_line >= line_count()) {
             if (skip_depth > 0) {
                 fail_directive("`if/`endif mismatch");
             }
+            m_next_tokens.clear();
             return;
         }
         m_next_token = 0;
-        if (token_count(m_next_line) == 0 || is_comment_token(m_next_line, 0)) {
+        m_next_tokens.clear();
+        m_splitter.tokenize(raw_line(m_next_line), m_next_tokens);
+        if (m_next_tokens.empty() || is_comment(m_next_tokens[0])) {
             continue;
         }
-        const std::string_view first = token(m_next_line, 0);
+        const std::string_view first = m_next_tokens[0];
         if (first == DIRECTIVE_IF) {
             if (skip_depth > 0) {
                 ++skip_depth;  // conditions inside an excluded region are not evaluated
                 continue;
             }
             m_next_token = 1;
-            const bool holds = condition_holds(m_next_line);
+            const bool holds = condition_holds();
             m_next_token = 2;
             check_nothing_after(2);
             if (!holds) {

@@ -1,9 +1,11 @@
 // SEQ_TOKENIZER: a program's source reader and token cursor.
 //
-// The whole source is read at construction. Each physical line is kept as raw
-// text (for the map file) and as tokens: the line split at every run of blanks,
-// tabs, "." and "|". Both live in one text buffer, so a million-line source
-// costs one allocation for its text and a few words per line and per token.
+// The whole source is read at construction; its lines stay in one text buffer
+// (the raw text serves the map file). A line's tokens (the line split at every
+// run of blanks, tabs, "." and "|") are views into that buffer, made when the
+// cursor's scan reaches the line: only the current line's and the look-ahead
+// line's tokens are ever held, so a million-line source costs its text and one
+// offset per line.
 //
 // The cursor only ever stops on significant lines: blank lines, comment lines
 // (first token begins with "#"), the directives `if / `else / `endif and the
@@ -13,6 +15,8 @@
 // directive is reported before the statement just above it is parsed.
 #ifndef SEQ_TOKENIZER_H
 #define SEQ_TOKENIZER_H
+
+#include "cbl_ktl.h"
 
 #include <cstdint>
 #include <fstream>
@@ -44,34 +48,26 @@ public:
     std::string get_location(uint32_t line) const;
 
     uint32_t get_cur_line() const { return m_cur_line; }
-    uint32_t line_count() const { return static_cast<uint32_t>(m_raw_lines.size()); }
-    uint32_t token_count(uint32_t line) const;
-    std::string_view token(uint32_t line, uint32_t index) const;
+    uint32_t line_count() const { return static_cast<uint32_t>(m_raw_lines.size() - 1); }
 
 private:
-    struct RAW_LINE {
-        uint64_t m_offset;      // of the line's text in m_text
-        uint32_t m_length;
-        uint32_t m_first_token; // index in m_tokens
-    };
-    struct TOKEN {
-        uint32_t m_offset;      // within its line
-        uint32_t m_length;
-    };
+    using TOKENS = std::vector<std::string_view>;
 
     void read_all(std::ifstream* file);
-    bool is_comment_token(uint32_t line, uint32_t index) const;
+    std::string_view raw_line(uint32_t line) const;
     /// Reports a directive error at the look-ahead line and ends the run.
     [[noreturn]] void fail_directive(const std::string& text) const;
     /// Checks that token `index` of the look-ahead line, if present, is a comment.
     void check_nothing_after(uint32_t index) const;
-    bool condition_holds(uint32_t line) const;
+    bool condition_holds() const;
 
     SEQ_PROGRAM& m_program;
     std::string m_file_name;
-    std::string m_text;               // all raw lines, back to back
-    std::vector<RAW_LINE> m_raw_lines;
-    std::vector<TOKEN> m_tokens;      // the tokens of all lines, in order
+    std::string m_text;                  // all raw lines, back to back
+    std::vector<uint64_t> m_raw_lines;   // offset of each line in m_text, then the end
+    const KTL_TOKENIZER m_splitter;
+    TOKENS m_cur_tokens;                 // tokens of the current line
+    TOKENS m_next_tokens;                // tokens of the look-ahead line
     uint32_t m_cur_line;
     uint32_t m_cur_token;
     uint32_t m_next_line;

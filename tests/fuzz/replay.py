@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Replays fuzz inputs of the compiler (the layout of fuzz_input.h) through
+the real ravlin program: each run must end with status 0 or 1, print no
+internal error, and leave standard error empty (where sanitizers report)."""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def replay(ravlin, path):
+    data = open(path, "rb").read()
+    parts = data.split(b"\0", 2) + [b"", b""]
+    ac, inst, macros = parts[0], parts[1], parts[2]
+    args = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
+            "-ac_rom_init", "ac_init.c", "-inst_rom_init", "inst_init.c", "-header", "seq.h", "-vheader", "seq.v"]
+    args += [os.fsdecode(b"-D" + line) for line in macros.split(b"\n") if line]
+    with tempfile.TemporaryDirectory(prefix="ravlin-replay-") as work:
+        open(os.path.join(work, "ac.txt"), "wb").write(ac)
+        open(os.path.join(work, "inst.txt"), "wb").write(inst)
+        proc = subprocess.run(["ravlin"] + args, executable=ravlin, cwd=work, capture_output=True, timeout=60)
+    problems = []
+    if proc.returncode not in (0, 1):
+        problems.append(f"exit status {proc.returncode}")
+    if b"Internal Error" in proc.stdout:
+        problems.append("internal error: " + proc.stdout.decode("utf-8", "replace").splitlines()[-1])
+    if proc.stderr:
+        problems.append("standard error: " + proc.stderr.decode("utf-8", "replace")[:2000])
+    return problems
+
+
+def main():
+    ravlin, folder = sys.argv[1], sys.argv[2]
+    failures = 0
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    for name in names:
+        for problem in replay(ravlin, os.path.join(folder, name)):
+            print(f"{name}: {problem}")
+            failures += 1
+    print(f"{len(names)} inputs replayed, {failures} problems")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
