@@ -47,6 +47,8 @@ void fail_lines(std::initializer_list<std::string_view> lines)
     end_run(USER_ERROR_STATUS);
 }
 
+std::string quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
+
 std::string format_location(std::string_view file_name, uint32_t line_index)
 {
     const uint32_t number = line_index + 1u;

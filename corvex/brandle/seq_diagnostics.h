@@ -41,6 +41,9 @@ struct RAVLIN_RUN_ENDED {
 /// Prints the lines as given, then ends the run with status 1.
 [[noreturn]] void fail_lines(std::initializer_list<std::string_view> lines);
 
+/// A token or name as messages show it: between double quotes, as written.
+std::string quoted(std::string_view text);
+
 /// Source location text: file(number), number = zero-based index + 1 in
 /// 32-bit arithmetic (so the index before the first line shows as 0).
 std::string format_location(std::string_view file_name, uint32_t line_index);

@@ -20,8 +20,6 @@ namespace {
 constexpr uint32_t WIDTH_MIN = 1;
 constexpr uint32_t WIDTH_MAX = 64;
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string unexpected(std::string_view token) { return "Unexpected syntax " + quoted(token); }
 
 } // namespace

@@ -14,8 +14,6 @@ namespace {
 /// The label of instructions that get no name (no header line, no AC signal).
 constexpr std::string_view UNNAMED_LABEL = "__NL";
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 /// `word` shifted left by `width` bits with the low `width` bits of `value`
 /// in the freed bits. A 64-bit field is the whole word (shifting a 64-bit
 /// value by 64 is undefined in C++, so it is handled apart).
