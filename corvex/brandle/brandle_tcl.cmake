@@ -1,0 +1,36 @@
+# corvex_brandle: the Tcl extension providing ::zentor::brandle 1.0.
+#
+# The extension, the binding layer and the package index share one folder,
+# lib/brandle1.0/, in the build tree as in an installation, so that
+# `lappend auto_path <build or prefix>/lib` finds the package.
+set(BRANDLE_TCL_VERSION 1.0)
+set(BRANDLE_TCL_PACKAGE_DIR lib/brandle${BRANDLE_TCL_VERSION})
+
+add_library(corvex_brandle SHARED
+  brandle_tcl_args_auto.cpp brandle_tcl_args_auto.h
+  brandle_tcl_commands.cpp
+)
+target_include_directories(corvex_brandle PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# Tcl_StaticPackage has no stubs entry: the extension links libtcl itself.
+target_link_libraries(corvex_brandle
+  PUBLIC cbl_htcl
+  PRIVATE ${TCL_LIBRARY} cbl_ktl cbl_mem cbl_msg cbl_gen)
+
+set_target_properties(corvex_brandle cbl_htcl PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}
+  INSTALL_RPATH "$ORIGIN")
+
+set(HTCL_LIBRARY_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}cbl_htcl${CMAKE_SHARED_LIBRARY_SUFFIX})
+set(BRANDLE_LIBRARY_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}corvex_brandle${CMAKE_SHARED_LIBRARY_SUFFIX})
+configure_file(pkgIndex.tcl.in ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pkgIndex.tcl @ONLY)
+
+install(TARGETS corvex_brandle cbl_htcl LIBRARY DESTINATION ${BRANDLE_TCL_PACKAGE_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pkgIndex.tcl DESTINATION ${BRANDLE_TCL_PACKAGE_DIR})
+
+# `cmake --build <dir> --target brandle_shell`: a tclsh that finds the fresh
+# package (`package require ::zentor::brandle`).
+find_program(TCLSH_PROGRAM NAMES tclsh8.6 tclsh)
+add_custom_target(brandle_shell
+  COMMAND ${CMAKE_COMMAND} -E env TCLLIBPATH=${CMAKE_BINARY_DIR}/lib ${TCLSH_PROGRAM}
+  DEPENDS corvex_brandle cbl_htcl
+  USES_TERMINAL)

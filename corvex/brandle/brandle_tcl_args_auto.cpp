@@ -1,0 +1,320 @@
+// brandle_tcl_args_auto: option vocabulary, lookup tables, command
+// definitions, package registration and the library's exports.
+//
+// Every command looks up an option word in two steps: the full-name table,
+// shared by all commands, then the command's own abbreviation table, which
+// holds every proper prefix that begins exactly one name the command accepts
+// and is not a name itself. Both are SEQ_NAME_TABLEs whose keys view the
+// static names, built on first use and kept until the library is unloaded.
+//
+// The static initialisers announce the library to Tcl as the static package
+// "Brandle" when the program was linked against it; under Tcl's `load` that
+// call would wait forever on the lock `load` holds, so it is skipped there.
+#include "brandle_tcl_args_auto.h"
+
+#include "cbl_gen.h"
+#include "cbl_mem.h"
+#include "cbl_msg.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The records handed to the binding layer have a fixed layout.
+static_assert(sizeof(HTCL_CALLBACK) == 24, "HTCL_CALLBACK is three pointer-sized fields");
+static_assert(sizeof(HTCL_CMD_DEFINITION) == 72, "HTCL_CMD_DEFINITION is nine pointer-sized fields");
+static_assert(sizeof(HTCL_OPTION_DEFINITION) == 24, "an option record is 24 bytes");
+static_assert(offsetof(HTCL_OPTION_DEFINITION, m_value_count) == 4
+                  && offsetof(HTCL_OPTION_DEFINITION, m_reserved_flag) == 8
+                  && offsetof(HTCL_OPTION_DEFINITION, m_is_list) == 9
+                  && offsetof(HTCL_OPTION_DEFINITION, m_reserved) == 16,
+              "option record fields sit at offsets 0, 4, 8, 9 and 16");
+static_assert(offsetof(HTCL_CMD_DEFINITION, m_options) == 48, "the option records are the seventh field");
+
+namespace {
+
+constexpr const char* PACKAGE_NAME = "::zentor::brandle";
+constexpr const char* PACKAGE_VERSION = "1.0";
+constexpr const char* PACKAGE_SHORT_NAME = "brandle";
+constexpr const char* LIBRARY_NAME = "corvex_brandle";
+constexpr const char* ENTRY_PREFIX = "brandle_brandle";
+constexpr const char* SUBSYSTEM = "BRANDLE";
+constexpr const char* MODULE = "brandle_tcl_args_auto";
+
+[[noreturn]] void internal_error(const char* condition, int line)
+{
+    MSG_INTERNAL_ERROR::report(condition, SUBSYSTEM, MODULE, line);
+}
+
+// ORDER OPTIONS: indexed by BRANDLE_AUTO_ARGUMENT_ENUM; index 0 is no option.
+constexpr const char* ARG_NAMES[BRANDLE_ARG_NO_TEXT] = {
+    "",
+    "h", "help", "long_help",
+    "blackbox", "core_params", "core_sub_params", "family", "files", "indir_name",
+    "inhdl_files", "input_freq", "intcl_files", "module_list", "module_name", "outdir_name",
+    "output_freqs", "output_phases", "pll_type", "result_dir", "speed_grade", "supported_params",
+    "temp_dir", "top_level_name",
+};
+
+/// An own option of a command: one value; a list option's value must be a
+/// well-formed Tcl list (the record's second flag).
+constexpr HTCL_OPTION_DEFINITION option(BRANDLE_AUTO_ARGUMENT_ENUM value, bool is_list = false)
+{
+    return {value, 1, 0, static_cast<uint8_t>(is_list ? 1 : 0), {0, 0, 0, 0, 0, 0}, nullptr};
+}
+constexpr HTCL_OPTION_DEFINITION END_OF_OPTIONS = {0, 0, 0, 0, {0, 0, 0, 0, 0, 0}, nullptr};
+constexpr bool LIST = true;
+
+// ORDER OPTIONS: each command's own options in enumeration order.
+constexpr HTCL_OPTION_DEFINITION GENERATE_VHDL_SIMGEN_MODEL_OPTIONS[] = {
+    option(BRANDLE_ARG_BLACKBOX), option(BRANDLE_ARG_FAMILY), option(BRANDLE_ARG_FILES),
+    option(BRANDLE_ARG_RESULT_DIR), option(BRANDLE_ARG_TEMP_DIR), option(BRANDLE_ARG_TOP_LEVEL_NAME),
+    END_OF_OPTIONS,
+};
+constexpr HTCL_OPTION_DEFINITION COMPUTE_PLL_OPTIONS[] = {
+    option(BRANDLE_ARG_FAMILY), option(BRANDLE_ARG_INPUT_FREQ), option(BRANDLE_ARG_OUTPUT_FREQS),
+    option(BRANDLE_ARG_OUTPUT_PHASES), option(BRANDLE_ARG_PLL_TYPE), option(BRANDLE_ARG_SPEED_GRADE),
+    option(BRANDLE_ARG_TEMP_DIR),
+    END_OF_OPTIONS,
+};
+constexpr HTCL_OPTION_DEFINITION PARSE_HDL_OPTIONS[] = {
+    option(BRANDLE_ARG_CORE_PARAMS), option(BRANDLE_ARG_INDIR_NAME), option(BRANDLE_ARG_INHDL_FILES),
+    option(BRANDLE_ARG_MODULE_LIST, LIST), option(BRANDLE_ARG_MODULE_NAME), option(BRANDLE_ARG_OUTDIR_NAME),
+    option(BRANDLE_ARG_SUPPORTED_PARAMS),
+    END_OF_OPTIONS,
+};
+constexpr HTCL_OPTION_DEFINITION PARSE_TCL_OPTIONS[] = {
+    option(BRANDLE_ARG_CORE_PARAMS, LIST), option(BRANDLE_ARG_CORE_SUB_PARAMS, LIST),
+    option(BRANDLE_ARG_INDIR_NAME), option(BRANDLE_ARG_INTCL_FILES), option(BRANDLE_ARG_MODULE_NAME),
+    option(BRANDLE_ARG_OUTDIR_NAME),
+    END_OF_OPTIONS,
+};
+constexpr HTCL_OPTION_DEFINITION COMPUTE_TEMP_VER_CODE_OPTIONS[] = {
+    option(BRANDLE_ARG_FAMILY),
+    END_OF_OPTIONS,
+};
+
+/// Bit v is set for every option value v that a command accepts.
+constexpr uint32_t accepted_mask(const HTCL_OPTION_DEFINITION* options)
+{
+    uint32_t mask = (1u << BRANDLE_ARG_H) | (1u << BRANDLE_ARG_HELP) | (1u << BRANDLE_ARG_LONG_HELP);
+    for (; options->m_value != 0; ++options) {
+        mask |= 1u << options->m_value;
+    }
+    return mask;
+}
+
+// ORDER OPTIONS: the command table, in BRANDLE_COMMAND order.
+const HTCL_CMD_DEFINITION DEFINITIONS[BRANDLE_COMMAND_COUNT] = {
+    {PACKAGE_SHORT_NAME, "generate_vhdl_simgen_model", brandle_tcl_arg_name,
+     brandle_tcl_arg_lookup_generate_vhdl_simgen_model, nullptr, nullptr, GENERATE_VHDL_SIMGEN_MODEL_OPTIONS,
+     nullptr, nullptr},
+    {PACKAGE_SHORT_NAME, "compute_pll", brandle_tcl_arg_name, brandle_tcl_arg_lookup_compute_pll, nullptr,
+     nullptr, COMPUTE_PLL_OPTIONS, nullptr, nullptr},
+    {PACKAGE_SHORT_NAME, "parse_hdl", brandle_tcl_arg_name, brandle_tcl_arg_lookup_parse_hdl, nullptr, nullptr,
+     PARSE_HDL_OPTIONS, nullptr, nullptr},
+    {PACKAGE_SHORT_NAME, "parse_tcl", brandle_tcl_arg_name, brandle_tcl_arg_lookup_parse_tcl, nullptr, nullptr,
+     PARSE_TCL_OPTIONS, nullptr, nullptr},
+    {PACKAGE_SHORT_NAME, "compute_temp_ver_code", brandle_tcl_arg_name,
+     brandle_tcl_arg_lookup_compute_temp_ver_code, nullptr, nullptr, COMPUTE_TEMP_VER_CODE_OPTIONS, nullptr,
+     nullptr},
+};
+constexpr const char* PROCEDURES[BRANDLE_COMMAND_COUNT] = {
+    "generate_vhdl_simgen_model_internal", "compute_pll_internal", "parse_hdl_internal", "parse_tcl_internal",
+    "compute_temp_ver_code_internal",
+};
+constexpr uint32_t ACCEPTED[BRANDLE_COMMAND_COUNT] = {
+    accepted_mask(GENERATE_VHDL_SIMGEN_MODEL_OPTIONS), accepted_mask(COMPUTE_PLL_OPTIONS),
+    accepted_mask(PARSE_HDL_OPTIONS), accepted_mask(PARSE_TCL_OPTIONS), accepted_mask(COMPUTE_TEMP_VER_CODE_OPTIONS),
+};
+
+bool accepts(BRANDLE_COMMAND command, int value)
+{
+    return value > BRANDLE_ARG_NO_MATCH && value < BRANDLE_ARG_NO_TEXT && (ACCEPTED[command] >> value & 1u) != 0;
+}
+
+struct FULL_NAME_TABLE : BRANDLE_NAME_TABLE {
+    FULL_NAME_TABLE()
+    {
+        for (int value = BRANDLE_ARG_H; value < BRANDLE_ARG_NO_TEXT; ++value) {
+            (*this)[ARG_NAMES[value]] = value;
+        }
+    }
+};
+
+struct ABBREVIATION_TABLE : BRANDLE_NAME_TABLE {
+    explicit ABBREVIATION_TABLE(BRANDLE_COMMAND command)
+    {
+        std::vector<std::string_view> names;
+        std::vector<int> values;
+        for (int value = BRANDLE_ARG_H; value < BRANDLE_ARG_NO_TEXT; ++value) {
+            if (accepts(command, value)) {
+                names.emplace_back(ARG_NAMES[value]);
+                values.push_back(value);
+            }
+        }
+        std::vector<std::pair<std::string_view, int>> entries;
+        for (size_t i = 0; i < names.size(); ++i) {
+            for (size_t length = 1; length < names[i].size(); ++length) {
+                const std::string_view prefix = names[i].substr(0, length);
+                int begun = 0;
+                bool is_name = false;
+                for (std::string_view other : names) {
+                    begun += other.substr(0, length) == prefix ? 1 : 0;
+                    is_name = is_name || other == prefix;
+                }
+                if (begun == 1 && !is_name) {
+                    entries.emplace_back(prefix, values[i]);
+                }
+            }
+        }
+        // The final size is known: grow once, before filling, for twice of it.
+        grow_for(2 * static_cast<uint32_t>(entries.size()));
+        for (const auto& [prefix, value] : entries) {
+            (*this)[prefix] = value;
+        }
+    }
+};
+
+template <BRANDLE_COMMAND COMMAND>
+const BRANDLE_NAME_TABLE& abbreviation_table()
+{
+    static const ABBREVIATION_TABLE table(COMMAND);
+    return table;
+}
+
+int lookup(BRANDLE_COMMAND command, const char* text)
+{
+    const BRANDLE_NAME_TABLE& full_names = brandle_tcl_full_name_table();
+    const bool no_text = text == nullptr || text[0] == '\0';
+    int result = BRANDLE_ARG_NO_TEXT;
+    if (!no_text) {
+        const int* value = full_names.find(text);
+        result = value != nullptr ? *value : BRANDLE_ARG_NO_MATCH;
+    }
+    if (accepts(command, result)) {
+        return result;
+    }
+    const BRANDLE_NAME_TABLE& abbreviations = brandle_tcl_abbreviation_table(command);
+    if (no_text) {
+        return BRANDLE_ARG_NO_TEXT;
+    }
+    const int* value = abbreviations.find(text);
+    return value != nullptr ? *value : BRANDLE_ARG_NO_MATCH;
+}
+
+/// Announces the library as a static package when it came in with the
+/// program, and is the library's unload hook.
+class BRANDLE_LOAD_HOOK {
+public:
+    BRANDLE_LOAD_HOOK()
+    {
+        if (!htcl_is_dynamically_loading()) {
+            Tcl_StaticPackage(nullptr, "Brandle", Brandle_Init, nullptr);
+        }
+    }
+    ~BRANDLE_LOAD_HOOK()
+    {
+        if (gen_get_is_kt()) {
+            brandle_brandle_unregister_tcl();
+        }
+    }
+};
+
+// The three static initialisers, in this order; they are undone in reverse.
+MEM_INITIALIZER g_first_memory_initializer(SUBSYSTEM);
+BRANDLE_LOAD_HOOK g_load_hook;
+MEM_INITIALIZER g_second_memory_initializer(SUBSYSTEM);
+
+} // namespace
+
+const HTCL_CALLBACK BRANDLE_TCL_CALLBACKS[BRANDLE_COMMAND_COUNT + 1] = {
+    {brandle_tcl_generate_vhdl_simgen_model, "generate_vhdl_simgen_model", nullptr},
+    {brandle_tcl_compute_pll, "compute_pll", nullptr},
+    {brandle_tcl_parse_hdl, "parse_hdl", nullptr},
+    {brandle_tcl_parse_tcl, "parse_tcl", nullptr},
+    {brandle_tcl_compute_temp_ver_code, "compute_temp_ver_code", nullptr},
+    {nullptr, nullptr, nullptr},
+};
+
+const char* brandle_tcl_arg_name(int value)
+{
+    brandle_tcl_full_name_table();
+    if (value >= BRANDLE_ARG_NO_TEXT || value <= BRANDLE_ARG_NO_MATCH) {
+        internal_error("The calling function has passed an illegal BRANDLE_AUTO_ARGUMENT_ENUM", __LINE__);
+    }
+    return ARG_NAMES[value];
+}
+
+int brandle_tcl_arg_lookup_generate_vhdl_simgen_model(const char* text)
+{
+    return lookup(BRANDLE_GENERATE_VHDL_SIMGEN_MODEL, text);
+}
+int brandle_tcl_arg_lookup_compute_pll(const char* text) { return lookup(BRANDLE_COMPUTE_PLL, text); }
+int brandle_tcl_arg_lookup_parse_hdl(const char* text) { return lookup(BRANDLE_PARSE_HDL, text); }
+int brandle_tcl_arg_lookup_parse_tcl(const char* text) { return lookup(BRANDLE_PARSE_TCL, text); }
+int brandle_tcl_arg_lookup_compute_temp_ver_code(const char* text)
+{
+    return lookup(BRANDLE_COMPUTE_TEMP_VER_CODE, text);
+}
+
+const BRANDLE_NAME_TABLE& brandle_tcl_full_name_table()
+{
+    static const FULL_NAME_TABLE table;
+    return table;
+}
+
+const BRANDLE_NAME_TABLE& brandle_tcl_abbreviation_table(BRANDLE_COMMAND command)
+{
+    switch (command) {
+    case BRANDLE_GENERATE_VHDL_SIMGEN_MODEL: return abbreviation_table<BRANDLE_GENERATE_VHDL_SIMGEN_MODEL>();
+    case BRANDLE_COMPUTE_PLL: return abbreviation_table<BRANDLE_COMPUTE_PLL>();
+    case BRANDLE_PARSE_HDL: return abbreviation_table<BRANDLE_PARSE_HDL>();
+    case BRANDLE_PARSE_TCL: return abbreviation_table<BRANDLE_PARSE_TCL>();
+    case BRANDLE_COMPUTE_TEMP_VER_CODE: return abbreviation_table<BRANDLE_COMPUTE_TEMP_VER_CODE>();
+    case BRANDLE_COMMAND_COUNT: break;
+    }
+    internal_error("command < BRANDLE_COMMAND_COUNT", __LINE__);
+}
+
+const HTCL_CMD_DEFINITION& brandle_tcl_definition(BRANDLE_COMMAND command) { return DEFINITIONS[command]; }
+const char* brandle_tcl_procedure(BRANDLE_COMMAND command) { return PROCEDURES[command]; }
+
+// --- Registration and exports --------------------------------------------------
+
+int brandle_brandle_register_tcl()
+{
+    htcl_begin_package_setup(PACKAGE_NAME, PACKAGE_VERSION, nullptr, nullptr, false);
+    htcl_register_callbacks(BRANDLE_TCL_CALLBACKS);
+    htcl_end_package_setup();
+    if (htcl_get_interpreter() == nullptr) {
+        internal_error("A Tcl interpreter must exist before registering ::zentor::brandle!", __LINE__);
+    }
+    return Tcl_PkgProvideEx(htcl_get_interpreter(), PACKAGE_NAME, PACKAGE_VERSION, nullptr);
+}
+
+void brandle_brandle_unregister_tcl()
+{
+    Tcl_Interp* interp = htcl_get_interpreter();
+    if (interp == nullptr) {
+        internal_error("A Tcl interpreter must exist before unregistering ::zentor::brandle!", __LINE__);
+    }
+    htcl_begin_package_setup(PACKAGE_NAME, PACKAGE_VERSION, LIBRARY_NAME, ENTRY_PREFIX, true);
+    htcl_unregister_package(interp);
+    htcl_end_package_setup();
+}
+
+extern "C" int Brandle_Init(Tcl_Interp*)
+{
+    brandle_brandle_register_tcl();
+    return TCL_OK;
+}
+
+extern "C" int Brandle_Unload(Tcl_Interp*, int)
+{
+    brandle_brandle_unregister_tcl();
+    return TCL_OK;
+}
+
+int brandle_status() { return 1; }

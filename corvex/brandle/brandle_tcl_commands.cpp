@@ -1,0 +1,95 @@
+// brandle_tcl_commands: the five commands of ::zentor::brandle. They compute
+// nothing: each parses its arguments through the binding layer and evaluates
+// one line, `<command>_internal "<value>" ...`, with one quoted word per
+// option it forwards, in the order of its option records, empty ones included.
+//
+// The commands share one code path and differ only in their BRANDLE_COMMAND.
+// Each command's HTCL_CMD is built on its first call and kept in a cache
+// until the library is unloaded, so a call allocates no table.
+#include "brandle_tcl_args_auto.h"
+
+namespace {
+
+/// One HTCL_CMD per command, built on first use; destroyed at unload.
+class BRANDLE_COMMAND_CACHE {
+public:
+    BRANDLE_COMMAND_CACHE() = default;
+    BRANDLE_COMMAND_CACHE(const BRANDLE_COMMAND_CACHE&) = delete;
+    BRANDLE_COMMAND_CACHE& operator=(const BRANDLE_COMMAND_CACHE&) = delete;
+    ~BRANDLE_COMMAND_CACHE()
+    {
+        for (HTCL_CMD*& slot : m_commands) {
+            delete slot;
+            slot = nullptr;
+        }
+    }
+
+    /// The library is used from one interpreter thread at a time, so filling
+    /// a slot takes no lock.
+    const HTCL_CMD* get(BRANDLE_COMMAND command)
+    {
+        HTCL_CMD*& slot = m_commands[command];
+        if (slot == nullptr) {
+            slot = new HTCL_CMD(&brandle_tcl_definition(command));
+        }
+        return slot;
+    }
+
+private:
+    HTCL_CMD* m_commands[BRANDLE_COMMAND_COUNT] = {};
+};
+
+BRANDLE_COMMAND_CACHE& command_cache()
+{
+    static BRANDLE_COMMAND_CACHE cache;
+    return cache;
+}
+
+int run_command(BRANDLE_COMMAND command, Tcl_Interp* interp, int argc, const char** argv)
+{
+    HTCL_ARGS args;
+    const HTCL_CMD* cmd = command_cache().get(command);
+    bool handled = false;
+    const int result = args.process_tcl_command_arguments(cmd, handled, argc, argv);
+    if (result != TCL_OK || handled) {
+        return result;
+    }
+    std::string script = brandle_tcl_procedure(command);
+    std::string value;
+    script.reserve(256);
+    for (const HTCL_OPTION_DEFINITION* option = cmd->definition().m_options; option->m_value != 0; ++option) {
+        value = args.get_one_arg_option(option->m_value);
+        htcl_transform_string(value);
+        script += " \"";
+        script += value;
+        script += '"';
+    }
+    return htcl_tcl_eval(interp, script);
+}
+
+} // namespace
+
+int brandle_tcl_generate_vhdl_simgen_model(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    return run_command(BRANDLE_GENERATE_VHDL_SIMGEN_MODEL, interp, argc, argv);
+}
+
+int brandle_tcl_compute_pll(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    return run_command(BRANDLE_COMPUTE_PLL, interp, argc, argv);
+}
+
+int brandle_tcl_parse_hdl(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    return run_command(BRANDLE_PARSE_HDL, interp, argc, argv);
+}
+
+int brandle_tcl_parse_tcl(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    return run_command(BRANDLE_PARSE_TCL, interp, argc, argv);
+}
+
+int brandle_tcl_compute_temp_ver_code(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    return run_command(BRANDLE_COMPUTE_TEMP_VER_CODE, interp, argc, argv);
+}

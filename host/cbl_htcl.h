@@ -1,0 +1,177 @@
+// cbl_htcl: the Tcl binding layer through which an extension sets up its
+// package, turns its command table into Tcl commands, parses `-name value`
+// arguments against an option table, and evaluates forwarding scripts.
+//
+// Our stand-in is a shared library that is itself loadable into Tcl
+// (`load libcbl_htcl.so Htcl`), so a plain tclsh can host it: loading it tells
+// the layer which interpreter the packages live in. A host program that links
+// it at build time hands it its interpreter with htcl_set_interpreter instead.
+// The layer serves one interpreter at a time, on that interpreter's thread.
+#ifndef CBL_HTCL_H
+#define CBL_HTCL_H
+
+#include <tcl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Turns an option value (the extension's enumeration) into its name, no dash.
+using HTCL_ARG_NAME_FUNCTION = const char* (*)(int value);
+/// Turns an option word without its dash into the option value: the value of
+/// an option the command accepts, 0 when the text names none (or is an
+/// ambiguous prefix), or the "no text" value when it is null or empty.
+using HTCL_ARG_LOOKUP_FUNCTION = int (*)(const char* text);
+
+/// One record of a package's command table; a record with a null procedure
+/// ends the table.
+struct HTCL_CALLBACK {
+    Tcl_CmdProc* m_proc;  ///< Tcl's string-argument command procedure
+    const char* m_name;   ///< command name without namespace
+    void* m_client_data;  ///< handed to m_proc on every call
+};
+
+/// One option of a command; an all-zero record ends a command's array.
+struct HTCL_OPTION_DEFINITION {
+    int32_t m_value;        ///< the option's value in the extension's enumeration
+    int32_t m_value_count;  ///< words that follow the option name; the layer supports 1
+    uint8_t m_reserved_flag;  ///< ignored by this layer
+    uint8_t m_is_list;      ///< nonzero: the value must be a well-formed Tcl list
+    uint8_t m_zero[6];
+    void* m_reserved;
+};
+
+/// Static description of one command, from which an HTCL_CMD is built.
+struct HTCL_CMD_DEFINITION {
+    const char* m_package;  ///< the package's short name
+    const char* m_command;  ///< command name, as used in help texts
+    HTCL_ARG_NAME_FUNCTION m_arg_name;
+    HTCL_ARG_LOOKUP_FUNCTION m_lookup;
+    void* m_reserved_5;
+    void* m_reserved_6;
+    const HTCL_OPTION_DEFINITION* m_options;
+    void* m_reserved_8;
+    void* m_reserved_9;
+};
+
+/// A command ready for argument parsing: its option records, the values its
+/// help options have, and its help and error texts, all prepared once.
+class HTCL_CMD {
+public:
+    /// At most this many option records per command.
+    static constexpr int MAX_OPTIONS = 32;
+
+    explicit HTCL_CMD(const HTCL_CMD_DEFINITION* definition);
+    HTCL_CMD(const HTCL_CMD&) = delete;
+    HTCL_CMD& operator=(const HTCL_CMD&) = delete;
+
+    const HTCL_CMD_DEFINITION& definition() const { return *m_definition; }
+    int option_count() const { return static_cast<int>(m_options.size()); }
+    const HTCL_OPTION_DEFINITION& option(int slot) const { return *m_options[slot]; }
+
+    /// The record index of an option value, or -1 when it has no record.
+    int slot_of(int value) const
+    {
+        return value > 0 && value < static_cast<int>(m_slot_of_value.size()) ? m_slot_of_value[value] : -1;
+    }
+    /// The help text that an option value asks for, or null for other values.
+    const std::string* help_for(int value) const;
+
+    /// "Usage: <command> ?-name value? ..." on one line.
+    const std::string& usage() const { return m_usage; }
+    /// One line per option with what it takes, after a usage line.
+    const std::string& long_help() const { return m_long_help; }
+    /// "-a, -b, or -c": every name the command accepts, for error messages.
+    const std::string& choices() const { return m_choices; }
+    /// Whether `text` (no dash) begins two or more of the accepted names.
+    bool is_ambiguous(const char* text) const;
+
+private:
+    void learn_help_option(const char* name, const std::string* text);
+    void build_texts();
+
+    const HTCL_CMD_DEFINITION* m_definition;
+    std::vector<const HTCL_OPTION_DEFINITION*> m_options;
+    std::vector<int> m_slot_of_value;
+    std::vector<std::string> m_names;  // options in record order, then help options
+    int m_help_values[3] = {0, 0, 0};
+    const std::string* m_help_texts[3] = {nullptr, nullptr, nullptr};
+    std::string m_usage;
+    std::string m_long_help;
+    std::string m_choices;
+};
+
+/// The parsed arguments of one command call. Values point into the call's
+/// argument strings, so an HTCL_ARGS lives no longer than the call.
+class HTCL_ARGS {
+public:
+    HTCL_ARGS() = default;
+    HTCL_ARGS(const HTCL_ARGS&) = delete;
+    HTCL_ARGS& operator=(const HTCL_ARGS&) = delete;
+
+    /// Parses `-name value` pairs (argv[0] is the command word). Returns 0
+    /// (TCL_OK) when the call is valid; `handled` is then set when a help
+    /// option was given and its text is already the interpreter's result.
+    /// Any other result is the Tcl code to return, with the error message and
+    /// errorCode set in the interpreter.
+    int process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled, int argc, const char** argv);
+
+    /// The text given for an option of the parsed command; empty text when the
+    /// call omitted it. Never null.
+    const char* get_one_arg_option(int value) const;
+
+private:
+    int report_bad_option(Tcl_Interp* interp, const char* word) const;
+
+    const HTCL_CMD* m_cmd = nullptr;
+    const char* m_values[HTCL_CMD::MAX_OPTIONS] = {};
+};
+
+/// Opens the setup of a package (its namespace is the package name, such as
+/// "::zentor::brandle"); the calls that follow apply to it. `library` and
+/// `prefix` may be null; `unregistering` tells which way the setup goes.
+void htcl_begin_package_setup(const char* package, const char* version, const char* library,
+                              const char* prefix, bool unregistering);
+/// Creates a command `<package>::<name>` in the interpreter for every record up
+/// to the one with a null procedure, and exports it from the package's
+/// namespace. Without an interpreter nothing is created.
+void htcl_register_callbacks(const HTCL_CALLBACK* table);
+/// Closes the setup opened by htcl_begin_package_setup.
+void htcl_end_package_setup();
+
+/// The interpreter the packages live in, or null when there is none.
+Tcl_Interp* htcl_get_interpreter();
+/// The interpreter of the innermost command call running through the layer
+/// on this thread, else htcl_get_interpreter(). Argument errors go there.
+Tcl_Interp* htcl_current_interpreter();
+/// A host program hands the layer its interpreter (null forgets it). The layer
+/// forgets an interpreter by itself when it is deleted.
+void htcl_set_interpreter(Tcl_Interp* interp);
+/// Removes the commands of the package named by the open setup from `interp`,
+/// and its `package provide`; its `package ifneeded` scripts stay, so the
+/// package can be required again.
+void htcl_unregister_package(Tcl_Interp* interp);
+
+/// Rewrites `text` so that, between double quotes in a Tcl script, it reads
+/// back as one word equal to the original text: nothing in it is substituted
+/// or evaluated.
+void htcl_transform_string(std::string& text);
+/// Evaluates a script in the namespace of the package whose command is
+/// running (the global namespace outside a command), at global level: no
+/// variable of the calling frame is visible. Returns the Tcl result code.
+int htcl_tcl_eval(Tcl_Interp* interp, const std::string& script);
+
+/// Called from a library's static initialiser: true when the library is being
+/// brought in by a loader call after the program started (Tcl's `load`), false
+/// when it came in with the program itself (linked at build time).
+bool htcl_is_dynamically_loading();
+
+/// Test hook: called with every script handed to htcl_tcl_eval (null: none).
+using HTCL_EVAL_OBSERVER = void (*)(const std::string& script);
+void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer);
+
+/// Tcl's entry point for `load libcbl_htcl.so Htcl`: the layer adopts the
+/// interpreter it is loaded into.
+extern "C" int Htcl_Init(Tcl_Interp* interp);
+
+#endif

@@ -1,0 +1,210 @@
+// cbl_htcl: argument parsing. HTCL_CMD prepares a command's option table and
+// texts once; HTCL_ARGS parses one call's `-name value` pairs against it.
+//
+// The layer knows option names only through the extension's lookup and name
+// functions. It learns which values are the help options by looking up
+// "h", "help" and "long_help": a value that comes back under its own name and
+// has no option record is a help option.
+#include "cbl_htcl.h"
+
+#include "cbl_msg.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+[[noreturn]] void internal_error(const char* condition, int line)
+{
+    MSG_INTERNAL_ERROR::report(condition, "HTCL", "cbl_htcl_args", line);
+}
+
+// The help options in the order they are listed, and what each one shows.
+enum HELP_KIND { HELP_SHORT, HELP_FULL, HELP_LONG };
+constexpr const char* HELP_NAMES[] = {"h", "help", "long_help"};
+
+/// Tcl's way of listing choices: "a", "a or b", "a, b, or c".
+std::string list_choices(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            text += names.size() == 2 ? " " : ", ";
+        }
+        if (i > 0 && i + 1 == names.size()) {
+            text += "or ";
+        }
+        text += "-" + names[i];
+    }
+    return text;
+}
+
+} // namespace
+
+// --- HTCL_CMD ----------------------------------------------------------------
+
+HTCL_CMD::HTCL_CMD(const HTCL_CMD_DEFINITION* definition) : m_definition(definition)
+{
+    if (definition == nullptr || definition->m_command == nullptr || definition->m_arg_name == nullptr
+        || definition->m_lookup == nullptr) {
+        internal_error("a command definition needs a name, a name function and a lookup function", __LINE__);
+    }
+    int max_value = 0;
+    for (const HTCL_OPTION_DEFINITION* option = definition->m_options; option && option->m_value != 0; ++option) {
+        if (option->m_value < 0 || option->m_value_count != 1) {
+            internal_error("an option record needs a positive value and takes one value", __LINE__);
+        }
+        if (m_options.size() == MAX_OPTIONS) {
+            internal_error("a command has at most HTCL_CMD::MAX_OPTIONS options", __LINE__);
+        }
+        m_options.push_back(option);
+        m_names.emplace_back(definition->m_arg_name(option->m_value));
+        max_value = std::max(max_value, static_cast<int>(option->m_value));
+    }
+    m_slot_of_value.assign(max_value + 1, -1);
+    for (size_t slot = 0; slot < m_options.size(); ++slot) {
+        m_slot_of_value[m_options[slot]->m_value] = static_cast<int>(slot);
+    }
+    build_texts();
+}
+
+void HTCL_CMD::learn_help_option(const char* name, const std::string* text)
+{
+    const int no_text = m_definition->m_lookup("");
+    const int value = m_definition->m_lookup(name);
+    if (value <= 0 || value == no_text || slot_of(value) >= 0
+        || std::strcmp(m_definition->m_arg_name(value), name) != 0) {
+        return;
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+        if (m_help_texts[kind] == nullptr) {
+            m_help_values[kind] = value;
+            m_help_texts[kind] = text;
+            m_names.emplace_back(name);
+            return;
+        }
+    }
+}
+
+const std::string* HTCL_CMD::help_for(int value) const
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        if (m_help_texts[kind] != nullptr && m_help_values[kind] == value) {
+            return m_help_texts[kind];
+        }
+    }
+    return nullptr;
+}
+
+void HTCL_CMD::build_texts()
+{
+    const std::string command = m_definition->m_command;
+    std::vector<std::string> left;  // "-name value" column of the long help
+    m_usage = "Usage: " + command;
+    for (size_t slot = 0; slot < m_options.size(); ++slot) {
+        left.push_back("-" + m_names[slot] + (m_options[slot]->m_is_list ? " list" : " value"));
+        m_usage += " ?" + left.back() + "?";
+    }
+    learn_help_option(HELP_NAMES[HELP_SHORT], &m_usage);
+    learn_help_option(HELP_NAMES[HELP_FULL], &m_usage);
+    learn_help_option(HELP_NAMES[HELP_LONG], &m_long_help);
+    m_choices = list_choices(m_names);
+
+    std::vector<std::string> right;
+    for (size_t slot = 0; slot < m_options.size(); ++slot) {
+        right.emplace_back(m_options[slot]->m_is_list ? "a well-formed Tcl list" : "any text");
+    }
+    for (size_t i = m_options.size(); i < m_names.size(); ++i) {
+        left.push_back("-" + m_names[i]);
+        right.emplace_back(help_for(m_definition->m_lookup(m_names[i].c_str())) == &m_long_help
+                               ? "no value: show this description"
+                               : "no value: show the usage line");
+    }
+    size_t width = 0;
+    for (const std::string& text : left) {
+        width = std::max(width, text.size());
+    }
+    m_long_help = m_usage;
+    for (size_t i = 0; i < left.size(); ++i) {
+        m_long_help += "\n  " + left[i] + std::string(width + 2 - left[i].size(), ' ') + right[i];
+    }
+    m_long_help += "\nOption names may be abbreviated to any unique prefix. An omitted option"
+                   "\nis passed as an empty value; a repeated option keeps its last value.";
+}
+
+bool HTCL_CMD::is_ambiguous(const char* text) const
+{
+    const size_t length = std::strlen(text);
+    int matches = 0;
+    for (const std::string& name : m_names) {
+        matches += name.compare(0, length, text) == 0 ? 1 : 0;
+    }
+    return matches >= 2;
+}
+
+// --- HTCL_ARGS ---------------------------------------------------------------
+
+int HTCL_ARGS::process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled, int argc, const char** argv)
+{
+    m_cmd = cmd;
+    std::fill(m_values, m_values + cmd->option_count(), "");
+    Tcl_Interp* interp = htcl_current_interpreter();
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        const int value = word[0] == '-' ? cmd->definition().m_lookup(word + 1) : 0;
+        if (const std::string* help = cmd->help_for(value)) {
+            if (interp != nullptr) {
+                Tcl_SetObjResult(interp, Tcl_NewStringObj(help->data(), static_cast<int>(help->size())));
+            }
+            handled = true;
+            return TCL_OK;
+        }
+        const int slot = cmd->slot_of(value);
+        if (slot < 0) {
+            return report_bad_option(interp, word);
+        }
+        const char* name = cmd->definition().m_arg_name(value);
+        if (i + 1 == argc) {
+            if (interp != nullptr) {
+                Tcl_SetObjResult(interp, Tcl_ObjPrintf("missing argument to \"-%s\"", name));
+                Tcl_SetErrorCode(interp, "TCL", "ARGUMENT", "MISSING", nullptr);
+            }
+            return TCL_ERROR;
+        }
+        const char* text = argv[++i];
+        if (cmd->option(slot).m_is_list) {
+            int count = 0;
+            const char** elements = nullptr;
+            if (Tcl_SplitList(interp, text, &count, &elements) != TCL_OK) {
+                if (interp != nullptr) {
+                    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad value for \"-%s\": %s", name,
+                                                           Tcl_GetStringResult(interp)));
+                }
+                return TCL_ERROR;
+            }
+            Tcl_Free(reinterpret_cast<char*>(elements));
+        }
+        m_values[slot] = text;
+    }
+    return TCL_OK;
+}
+
+int HTCL_ARGS::report_bad_option(Tcl_Interp* interp, const char* word) const
+{
+    if (interp != nullptr) {
+        const bool ambiguous = word[0] == '-' && m_cmd->is_ambiguous(word + 1);
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s option \"%s\": must be %s", ambiguous ? "ambiguous" : "bad",
+                                               word, m_cmd->choices().c_str()));
+        Tcl_SetErrorCode(interp, "TCL", "LOOKUP", "INDEX", "option", word, nullptr);
+    }
+    return TCL_ERROR;
+}
+
+const char* HTCL_ARGS::get_one_arg_option(int value) const
+{
+    const int slot = m_cmd != nullptr ? m_cmd->slot_of(value) : -1;
+    if (slot < 0) {
+        internal_error("get_one_arg_option needs an option of the parsed command", __LINE__);
+    }
+    return m_values[slot];
+}
