@@ -33,7 +33,7 @@ struct HTCL_COMMAND_ENTRY {
 };
 
 struct HTCL_PACKAGE {
-    HTCL_SCOPE m_scope;  // its namespace is also the package's name
+    std::string m_name;  // also the namespace of its commands, "::"-qualified
     std::string m_version;
     std::string m_library;
     std::string m_prefix;
@@ -97,14 +97,6 @@ void forget_interpreter(ClientData, Tcl_Interp* interp)
 {
     if (state().m_interp == interp) {
         state().m_interp = nullptr;
-    }
-}
-
-void ensure_forward_command(Tcl_Interp* interp)
-{
-    Tcl_CmdInfo info;
-    if (Tcl_GetCommandInfo(interp, HTCL_FORWARD_COMMAND, &info) == 0) {
-        Tcl_CreateObjCommand(interp, HTCL_FORWARD_COMMAND, htcl_forward, nullptr, nullptr);
     }
 }
 
@@ -215,14 +207,14 @@ void htcl_begin_package_setup(const char* package, const char* version, const ch
     HTCL_STATE& s = state();
     HTCL_PACKAGE* found = nullptr;
     for (const auto& candidate : s.m_packages) {
-        if (candidate->m_scope.m_namespace == name) {
+        if (candidate->m_name == name) {
             found = candidate.get();
         }
     }
     if (found == nullptr) {
         s.m_packages.push_back(std::make_unique<HTCL_PACKAGE>());
         found = s.m_packages.back().get();
-        found->m_scope.m_namespace = name;
+        found->m_name = name;
     }
     found->m_version = version ? version : "";
     found->m_library = library ? library : "";
@@ -237,19 +229,12 @@ void htcl_register_callbacks(const HTCL_CALLBACK* table)
     if (interp == nullptr) {
         return;
     }
-    ensure_forward_command(interp);
-    HTCL_SCOPE& scope = package.m_scope;
-    if (scope.m_lambda == nullptr) {
-        Tcl_Obj* const parts[] = {Tcl_NewObj(), Tcl_NewStringObj(HTCL_FORWARD_COMMAND, -1), word(scope.m_namespace)};
-        scope.m_lambda = Tcl_NewListObj(3, parts);
-        Tcl_IncrRefCount(scope.m_lambda);
-    }
     for (const HTCL_CALLBACK* record = table; record->m_proc != nullptr; ++record) {
-        const std::string full_name = package.m_scope.m_namespace + "::" + record->m_name;
+        const std::string full_name = package.m_name + "::" + record->m_name;
         auto* entry = new HTCL_COMMAND_ENTRY{&package, record->m_proc, record->m_client_data, interp, nullptr};
         entry->m_token = Tcl_CreateCommand(interp, full_name.c_str(), dispatch, entry, forget_command);
         package.m_commands.push_back(entry);
-        if (Tcl_Namespace* ns = Tcl_FindNamespace(interp, package.m_scope.m_namespace.c_str(), nullptr, 0)) {
+        if (Tcl_Namespace* ns = Tcl_FindNamespace(interp, package.m_name.c_str(), nullptr, 0)) {
             Tcl_Export(interp, ns, record->m_name, 0);
         }
     }
@@ -269,7 +254,7 @@ void htcl_unregister_package(Tcl_Interp* interp)
     for (HTCL_COMMAND_ENTRY* entry : doomed) {
         Tcl_DeleteCommandFromToken(interp, entry->m_token);  // its delete procedure frees the entry
     }
-    forget_provide(interp, package.m_scope.m_namespace);
+    forget_provide(interp, package.m_name);
 }
 
 // --- The interpreter ---------------------------------------------------------
@@ -278,7 +263,7 @@ Tcl_Interp* htcl_get_interpreter() { return state().m_interp; }
 
 Tcl_Interp* htcl_current_interpreter() { return t_call != nullptr ? t_call->m_interp : state().m_interp; }
 
-const HTCL_SCOPE* htcl_current_scope() { return t_call != nullptr ? &t_call->m_package->m_scope : nullptr; }
+const std::string* htcl_current_namespace() { return t_call != nullptr ? &t_call->m_package->m_name : nullptr; }
 
 void htcl_set_interpreter(Tcl_Interp* interp)
 {
@@ -292,7 +277,6 @@ void htcl_set_interpreter(Tcl_Interp* interp)
     s.m_interp = interp;
     if (interp != nullptr) {
         Tcl_CallWhenDeleted(interp, forget_interpreter, nullptr);
-        ensure_forward_command(interp);
     }
 }
 

@@ -3,34 +3,49 @@
 //
 // A script of one command whose words are bare (letters, digits, `_`, `:`)
 // or double-quoted without substitutions (backslashes only before `\ " [ $`)
-// is what quoting with htcl_transform_string produces. Such a literal
-// command skips Tcl's script parser: its words are decoded here, exactly as
-// Tcl would read them, its command is looked up in the package's namespace
-// and then in the global namespace, and Tcl_EvalObjv calls it from the
-// global level. Name objects are cached, so Tcl resolves each name once and
-// not on every call.
+// is what quoting with htcl_transform_string produces, and what forwarding
+// commands evaluate on every call. Such a literal command skips Tcl's script
+// parser and compiler: its words are decoded here, exactly as Tcl reads them,
+// its command is looked up in the package's namespace and then in the global
+// namespace, and Tcl_EvalObjv calls it from the global level. The name
+// objects are cached, so Tcl resolves a name once, not on every call.
 //
-// Any other script runs through Tcl_EvalEx in a frame of the package's
-// namespace whose caller is the global frame: htcl_tcl_eval applies, with
-// TCL_EVAL_GLOBAL, the package's lambda `{} ::htcl::forward <namespace>`,
-// whose body (compiled once, kept in the lambda object) calls the helper that
-// evaluates the pending script. No `namespace eval` body is compiled per call.
+// Any other script is evaluated as `namespace eval <namespace> <script>` at
+// global level, which Tcl compiles each time (outside a package's command,
+// the namespace is the global one and the script runs at global level).
 #include "cbl_htcl.h"
 
 #include "cbl_htcl_internal.h"
 
+#include <array>
 #include <string>
 
 namespace {
 
-/// The characters that a backslash turns back into themselves between double
-/// quotes, and that without one would start a substitution or end the word.
-bool is_special_in_quotes(char c) { return c == '\\' || c == '"' || c == '[' || c == '$'; }
+// Character classes of the literal-command scanner, one table lookup each.
+enum : unsigned char {
+    BARE = 1,     // may form a bare word: letters, digits, `_`, `:`
+    SPECIAL = 2,  // a backslash turns it back into itself between double quotes:
+                  // `\ " [ $`; without one it would start a substitution or end the word
+    STOP = 4,     // ends a run of plain text between double quotes: SPECIAL and NUL
+};
 
-bool is_bare(char c)
+constexpr std::array<unsigned char, 256> character_classes()
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool bare = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                          || c == ':';
+        const bool special = c == '\\' || c == '"' || c == '[' || c == '$';
+        classes[c] = (bare ? BARE : 0) | (special ? SPECIAL | STOP : 0) | (c == 0 ? STOP : 0);
+    }
+    return classes;
 }
+constexpr std::array<unsigned char, 256> CLASSES = character_classes();
+
+bool has_class(char c, unsigned char bits) { return (CLASSES[static_cast<unsigned char>(c)] & bits) != 0; }
+
+bool is_special_in_quotes(char c) { return has_class(c, SPECIAL); }
 
 /// The words of a literal command, each holding a reference.
 class HTCL_WORDS {
@@ -70,50 +85,58 @@ private:
 /// any other script.
 bool split_literal_command(const std::string& script, std::string& text, HTCL_WORDS& words)
 {
+    const char* const bytes = script.data();
     const size_t n = script.size();
     size_t i = 0;
     while (true) {
-        text.clear();
-        if (i < n && script[i] == '"') {
+        if (words.full()) {
+            return false;
+        }
+        Tcl_Obj* word = nullptr;
+        if (i < n && bytes[i] == '"') {
             size_t start = ++i;
-            for (;; ++i) {
+            bool escaped = false;
+            text.clear();
+            while (true) {
+                while (i < n && !has_class(bytes[i], STOP)) {
+                    ++i;
+                }
                 if (i == n) {
                     return false;
                 }
-                const char c = script[i];
-                if (c == '"') {
+                if (bytes[i] == '"') {
                     break;
                 }
-                if (c == '\\') {
-                    if (i + 1 == n || !is_special_in_quotes(script[i + 1])) {
-                        return false;
-                    }
-                    text.append(script, start, i - start);
-                    start = ++i;  // the escaped character starts the next run
-                } else if (c == '$' || c == '[' || c == '\0') {
-                    return false;
+                if (bytes[i] != '\\' || i + 1 == n || !is_special_in_quotes(bytes[i + 1])) {
+                    return false;  // a substitution, another backslash sequence, or NUL
                 }
+                text.append(bytes + start, i - start);
+                escaped = true;
+                start = ++i;  // the escaped character starts the next run
+                ++i;
             }
-            text.append(script, start, i - start);
+            if (escaped) {
+                text.append(bytes + start, i - start);
+                word = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+            } else {
+                word = Tcl_NewStringObj(bytes + start, static_cast<int>(i - start));
+            }
             ++i;
         } else {
             const size_t start = i;
-            while (i < n && is_bare(script[i])) {
+            while (i < n && has_class(bytes[i], BARE)) {
                 ++i;
             }
             if (i == start) {
                 return false;
             }
-            text.assign(script, start, i - start);
+            word = Tcl_NewStringObj(bytes + start, static_cast<int>(i - start));
         }
-        if (words.full()) {
-            return false;
-        }
-        words.add(Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+        words.add(word);
         if (i == n) {
             return true;
         }
-        if (script[i] != ' ' || i + 1 == n) {
+        if (bytes[i] != ' ' || i + 1 == n) {
             return false;
         }
         ++i;
@@ -141,20 +164,27 @@ struct HTCL_EVAL_THREAD {
     static constexpr int NAME_CACHE_SIZE = 16;
     HTCL_NAME m_names[NAME_CACHE_SIZE];
     int m_next_name = 0;
+    int m_last_name = 0;
     std::string m_text;
-    const std::string* m_pending_script = nullptr;  // for the helper
-    Tcl_Obj* m_apply = nullptr;
 
     HTCL_NAME& name(const std::string& ns, const char* text, int length)
     {
-        for (HTCL_NAME& entry : m_names) {
-            if (entry.m_in_namespace != nullptr && entry.m_name.compare(0, std::string::npos, text, length) == 0
-                && entry.m_namespace == ns) {
-                return entry;
+        const auto matches = [&](const HTCL_NAME& entry) {
+            return entry.m_in_namespace != nullptr && entry.m_name.compare(0, std::string::npos, text, length) == 0
+                   && entry.m_namespace == ns;
+        };
+        if (matches(m_names[m_last_name])) {
+            return m_names[m_last_name];
+        }
+        for (int i = 0; i < NAME_CACHE_SIZE; ++i) {
+            if (matches(m_names[i])) {
+                m_last_name = i;
+                return m_names[i];
             }
         }
-        HTCL_NAME& entry = m_names[m_next_name];
+        m_last_name = m_next_name;
         m_next_name = (m_next_name + 1) % NAME_CACHE_SIZE;
+        HTCL_NAME& entry = m_names[m_last_name];
         if (entry.m_in_namespace != nullptr) {
             Tcl_DecrRefCount(entry.m_in_namespace);
             Tcl_DecrRefCount(entry.m_global);
@@ -188,17 +218,18 @@ void resolve_command(Tcl_Interp* interp, HTCL_EVAL_THREAD& thread, const std::st
     }
 }
 
-/// Runs the script through the package's lambda at global level.
-int apply_in_namespace(Tcl_Interp* interp, HTCL_EVAL_THREAD& thread, Tcl_Obj* lambda, const std::string& script)
+/// Evaluates `namespace eval <ns> <script>` at global level; in the global
+/// namespace that is the script itself at global level.
+int eval_in_namespace(Tcl_Interp* interp, const std::string& ns, const std::string& script)
 {
-    if (thread.m_apply == nullptr) {
-        thread.m_apply = new_word("::apply");
+    if (ns == "::") {
+        return Tcl_EvalEx(interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
     }
-    Tcl_Obj* objv[] = {thread.m_apply, lambda};
-    const std::string* outer = thread.m_pending_script;
-    thread.m_pending_script = &script;
-    const int code = Tcl_EvalObjv(interp, 2, objv, TCL_EVAL_GLOBAL);
-    thread.m_pending_script = outer;
+    Tcl_Obj* objv[] = {new_word("::namespace"), new_word("eval"), new_word(ns), new_word(script)};
+    const int code = Tcl_EvalObjv(interp, 4, objv, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* word : objv) {
+        Tcl_DecrRefCount(word);
+    }
     return code;
 }
 
@@ -230,28 +261,14 @@ int htcl_tcl_eval(Tcl_Interp* interp, const std::string& script)
     if (HTCL_EVAL_OBSERVER observer = htcl_eval_observer()) {
         observer(script);
     }
-    HTCL_EVAL_THREAD& thread = eval_thread();
-    const HTCL_SCOPE* scope = htcl_current_scope();
     static const std::string GLOBAL_NAMESPACE = "::";
+    const std::string* current = htcl_current_namespace();
+    const std::string& ns = current != nullptr ? *current : GLOBAL_NAMESPACE;
+    HTCL_EVAL_THREAD& thread = eval_thread();
     HTCL_WORDS words;
     if (split_literal_command(script, thread.m_text, words)) {
-        resolve_command(interp, thread, scope != nullptr ? scope->m_namespace : GLOBAL_NAMESPACE, words);
+        resolve_command(interp, thread, ns, words);
         return Tcl_EvalObjv(interp, words.count(), words.words(), TCL_EVAL_GLOBAL);
     }
-    if (scope != nullptr) {
-        return apply_in_namespace(interp, thread, scope->m_lambda, script);
-    }
-    return Tcl_EvalEx(interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
-}
-
-int htcl_forward(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const[])
-{
-    HTCL_EVAL_THREAD& thread = eval_thread();
-    const std::string* script = thread.m_pending_script;
-    thread.m_pending_script = nullptr;  // used once: a script cannot call the helper itself
-    if (script == nullptr || objc != 1) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s is used by the binding layer only", HTCL_FORWARD_COMMAND));
-        return TCL_ERROR;
-    }
-    return Tcl_EvalEx(interp, script->data(), static_cast<int>(script->size()), 0);
+    return eval_in_namespace(interp, ns, script);
 }
