@@ -34,9 +34,6 @@ struct HTCL_COMMAND_ENTRY {
 
 struct HTCL_PACKAGE {
     std::string m_name;  // also the namespace of its commands, "::"-qualified
-    std::string m_version;
-    std::string m_library;
-    std::string m_prefix;
     std::vector<HTCL_COMMAND_ENTRY*> m_commands;  // live commands only
 };
 
@@ -200,8 +197,7 @@ const HTCL_START_UP g_start_up{in_program_scope(), objects_loaded()};
 
 // --- Package set-up ----------------------------------------------------------
 
-void htcl_begin_package_setup(const char* package, const char* version, const char* library,
-                              const char* prefix, bool)
+void htcl_begin_package_setup(const char* package, const char*, const char*, const char*, bool)
 {
     const std::string name = std::string(package[0] == ':' && package[1] == ':' ? "" : "::") + package;
     HTCL_STATE& s = state();
@@ -216,9 +212,6 @@ void htcl_begin_package_setup(const char* package, const char* version, const ch
         found = s.m_packages.back().get();
         found->m_name = name;
     }
-    found->m_version = version ? version : "";
-    found->m_library = library ? library : "";
-    found->m_prefix = prefix ? prefix : "";
     s.m_setup = found;
 }
 

@@ -128,8 +128,10 @@ private:
 };
 
 /// Opens the setup of a package (its namespace is the package name, such as
-/// "::zentor::brandle"); the calls that follow apply to it. `library` and
-/// `prefix` may be null; `unregistering` tells which way the setup goes.
+/// "::zentor::brandle"); the calls that follow apply to it. The package is
+/// known by its name alone: the version, the library name and entry-point
+/// prefix (either may be null) and which way the setup goes are accepted as
+/// the host's layer takes them, and not needed here.
 void htcl_begin_package_setup(const char* package, const char* version, const char* library,
                               const char* prefix, bool unregistering);
 /// Creates a command `<package>::<name>` in the interpreter for every record up

@@ -223,12 +223,15 @@ public:
 };
 
 // The three static initialisers, in this order; they are undone in reverse.
+// The library keeps no per-thread state, so no thread needs to tell it that
+// it starts or ends.
 MEM_INITIALIZER g_first_memory_initializer(SUBSYSTEM);
 BRANDLE_LOAD_HOOK g_load_hook;
 MEM_INITIALIZER g_second_memory_initializer(SUBSYSTEM);
 
 } // namespace
 
+// ORDER OPTIONS: the command table handed to the binding layer.
 const HTCL_CALLBACK BRANDLE_TCL_CALLBACKS[BRANDLE_COMMAND_COUNT + 1] = {
     {brandle_tcl_generate_vhdl_simgen_model, "generate_vhdl_simgen_model", nullptr},
     {brandle_tcl_compute_pll, "compute_pll", nullptr},
