@@ -87,15 +87,20 @@ public:
     bool is_ambiguous(const char* text) const;
 
 private:
+    struct HELP_OPTION {
+        int m_value;
+        const std::string* m_text;
+    };
+
     void learn_help_option(const char* name, const std::string* text);
     void build_texts();
+    bool takes_abbreviations() const;
 
     const HTCL_CMD_DEFINITION* m_definition;
     std::vector<const HTCL_OPTION_DEFINITION*> m_options;
     std::vector<int> m_slot_of_value;
     std::vector<std::string> m_names;  // options in record order, then help options
-    int m_help_values[3] = {0, 0, 0};
-    const std::string* m_help_texts[3] = {nullptr, nullptr, nullptr};
+    std::vector<HELP_OPTION> m_help;
     std::string m_usage;
     std::string m_long_help;
     std::string m_choices;
@@ -122,6 +127,9 @@ public:
 
 private:
     int report_bad_option(Tcl_Interp* interp, const char* word) const;
+    int report_help(Tcl_Interp* interp, const std::string& text, bool& handled) const;
+    int report_missing_value(Tcl_Interp* interp, const char* name) const;
+    bool check_list(Tcl_Interp* interp, const char* name, const char* text) const;
 
     const HTCL_CMD* m_cmd = nullptr;
     const char* m_values[HTCL_CMD::MAX_OPTIONS] = {};

@@ -19,10 +19,6 @@ namespace {
     MSG_INTERNAL_ERROR::report(condition, "HTCL", "cbl_htcl_args", line);
 }
 
-// The help options in the order they are listed, and what each one shows.
-enum HELP_KIND { HELP_SHORT, HELP_FULL, HELP_LONG };
-constexpr const char* HELP_NAMES[] = {"h", "help", "long_help"};
-
 /// Tcl's way of listing choices: "a", "a or b", "a, b, or c".
 std::string list_choices(const std::vector<std::string>& names)
 {
@@ -65,6 +61,9 @@ HTCL_CMD::HTCL_CMD(const HTCL_CMD_DEFINITION* definition) : m_definition(definit
     for (size_t slot = 0; slot < m_options.size(); ++slot) {
         m_slot_of_value[m_options[slot]->m_value] = static_cast<int>(slot);
     }
+    learn_help_option("h", &m_usage);
+    learn_help_option("help", &m_usage);
+    learn_help_option("long_help", &m_long_help);
     build_texts();
 }
 
@@ -76,21 +75,15 @@ void HTCL_CMD::learn_help_option(const char* name, const std::string* text)
         || std::strcmp(m_definition->m_arg_name(value), name) != 0) {
         return;
     }
-    for (int kind = 0; kind < 3; ++kind) {
-        if (m_help_texts[kind] == nullptr) {
-            m_help_values[kind] = value;
-            m_help_texts[kind] = text;
-            m_names.emplace_back(name);
-            return;
-        }
-    }
+    m_help.push_back({value, text});
+    m_names.emplace_back(name);
 }
 
 const std::string* HTCL_CMD::help_for(int value) const
 {
-    for (int kind = 0; kind < 3; ++kind) {
-        if (m_help_texts[kind] != nullptr && m_help_values[kind] == value) {
-            return m_help_texts[kind];
+    for (const HELP_OPTION& help : m_help) {
+        if (help.m_value == value) {
+            return help.m_text;
         }
     }
     return nullptr;
@@ -105,20 +98,16 @@ void HTCL_CMD::build_texts()
         left.push_back("-" + m_names[slot] + (m_options[slot]->m_is_list ? " list" : " value"));
         m_usage += " ?" + left.back() + "?";
     }
-    learn_help_option(HELP_NAMES[HELP_SHORT], &m_usage);
-    learn_help_option(HELP_NAMES[HELP_FULL], &m_usage);
-    learn_help_option(HELP_NAMES[HELP_LONG], &m_long_help);
     m_choices = list_choices(m_names);
 
     std::vector<std::string> right;
     for (size_t slot = 0; slot < m_options.size(); ++slot) {
         right.emplace_back(m_options[slot]->m_is_list ? "a well-formed Tcl list" : "any text");
     }
-    for (size_t i = m_options.size(); i < m_names.size(); ++i) {
-        left.push_back("-" + m_names[i]);
-        right.emplace_back(help_for(m_definition->m_lookup(m_names[i].c_str())) == &m_long_help
-                               ? "no value: show this description"
-                               : "no value: show the usage line");
+    for (const HELP_OPTION& help : m_help) {
+        left.push_back("-" + std::string(m_definition->m_arg_name(help.m_value)));
+        right.emplace_back(help.m_text == &m_long_help ? "no value: show this description"
+                                                       : "no value: show the usage line");
     }
     size_t width = 0;
     for (const std::string& text : left) {
@@ -128,8 +117,23 @@ void HTCL_CMD::build_texts()
     for (size_t i = 0; i < left.size(); ++i) {
         m_long_help += "\n  " + left[i] + std::string(width + 2 - left[i].size(), ' ') + right[i];
     }
-    m_long_help += "\nOption names may be abbreviated to any unique prefix. An omitted option"
-                   "\nis passed as an empty value; a repeated option keeps its last value.";
+    if (takes_abbreviations()) {
+        m_long_help += "\nOption names may be abbreviated to any unique prefix.";
+    }
+    m_long_help += "\nAn omitted option is passed as an empty value; a repeated option keeps its last value.";
+}
+
+/// Whether the lookup function takes a name without its last letter for the
+/// name, for some option: then it accepts abbreviations.
+bool HTCL_CMD::takes_abbreviations() const
+{
+    for (const HTCL_OPTION_DEFINITION* option : m_options) {
+        const std::string name = m_definition->m_arg_name(option->m_value);
+        if (name.size() > 1 && m_definition->m_lookup(name.substr(0, name.size() - 1).c_str()) == option->m_value) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool HTCL_CMD::is_ambiguous(const char* text) const
@@ -153,11 +157,7 @@ int HTCL_ARGS::process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled,
         const char* word = argv[i];
         const int value = word[0] == '-' ? cmd->definition().m_lookup(word + 1) : 0;
         if (const std::string* help = cmd->help_for(value)) {
-            if (interp != nullptr) {
-                Tcl_SetObjResult(interp, Tcl_NewStringObj(help->data(), static_cast<int>(help->size())));
-            }
-            handled = true;
-            return TCL_OK;
+            return report_help(interp, *help, handled);
         }
         const int slot = cmd->slot_of(value);
         if (slot < 0) {
@@ -165,27 +165,23 @@ int HTCL_ARGS::process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled,
         }
         const char* name = cmd->definition().m_arg_name(value);
         if (i + 1 == argc) {
-            if (interp != nullptr) {
-                Tcl_SetObjResult(interp, Tcl_ObjPrintf("missing argument to \"-%s\"", name));
-                Tcl_SetErrorCode(interp, "TCL", "ARGUMENT", "MISSING", nullptr);
-            }
-            return TCL_ERROR;
+            return report_missing_value(interp, name);
         }
         const char* text = argv[++i];
-        if (cmd->option(slot).m_is_list) {
-            int count = 0;
-            const char** elements = nullptr;
-            if (Tcl_SplitList(interp, text, &count, &elements) != TCL_OK) {
-                if (interp != nullptr) {
-                    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad value for \"-%s\": %s", name,
-                                                           Tcl_GetStringResult(interp)));
-                }
-                return TCL_ERROR;
-            }
-            Tcl_Free(reinterpret_cast<char*>(elements));
+        if (cmd->option(slot).m_is_list && !check_list(interp, name, text)) {
+            return TCL_ERROR;
         }
         m_values[slot] = text;
     }
+    return TCL_OK;
+}
+
+int HTCL_ARGS::report_help(Tcl_Interp* interp, const std::string& text, bool& handled) const
+{
+    if (interp != nullptr) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+    }
+    handled = true;
     return TCL_OK;
 }
 
@@ -198,6 +194,31 @@ int HTCL_ARGS::report_bad_option(Tcl_Interp* interp, const char* word) const
         Tcl_SetErrorCode(interp, "TCL", "LOOKUP", "INDEX", "option", word, nullptr);
     }
     return TCL_ERROR;
+}
+
+int HTCL_ARGS::report_missing_value(Tcl_Interp* interp, const char* name) const
+{
+    if (interp != nullptr) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("missing argument to \"-%s\"", name));
+        Tcl_SetErrorCode(interp, "TCL", "ARGUMENT", "MISSING", nullptr);
+    }
+    return TCL_ERROR;
+}
+
+/// Tcl's list parser sets its own reason and errorCode; the message gains
+/// the option's name.
+bool HTCL_ARGS::check_list(Tcl_Interp* interp, const char* name, const char* text) const
+{
+    int count = 0;
+    const char** elements = nullptr;
+    if (Tcl_SplitList(interp, text, &count, &elements) != TCL_OK) {
+        if (interp != nullptr) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad value for \"-%s\": %s", name, Tcl_GetStringResult(interp)));
+        }
+        return false;
+    }
+    Tcl_Free(reinterpret_cast<char*>(elements));
+    return true;
 }
 
 const char* HTCL_ARGS::get_one_arg_option(int value) const

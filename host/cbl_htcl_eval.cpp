@@ -81,66 +81,76 @@ private:
     int m_count = 0;
 };
 
-/// Cuts a literal command into words (see the top of this file); false for
-/// any other script.
-bool split_literal_command(const std::string& script, std::string& text, HTCL_WORDS& words)
+/// The double-quoted word that starts at `i`, decoded, as a new object; null
+/// when it holds a substitution, any other backslash sequence, or NUL, or has
+/// no closing quote. `i` moves past the closing quote.
+Tcl_Obj* quoted_word(const std::string& script, size_t& i, std::string& text)
 {
     const char* const bytes = script.data();
     const size_t n = script.size();
-    size_t i = 0;
+    size_t start = ++i;
+    bool escaped = false;
+    text.clear();
     while (true) {
-        if (words.full()) {
+        while (i < n && !has_class(bytes[i], STOP)) {
+            ++i;
+        }
+        if (i == n) {
+            return nullptr;
+        }
+        if (bytes[i] == '"') {
+            break;
+        }
+        if (bytes[i] != '\\' || i + 1 == n || !is_special_in_quotes(bytes[i + 1])) {
+            return nullptr;
+        }
+        text.append(bytes + start, i - start);
+        escaped = true;
+        start = i + 1;  // the escaped character starts the next run
+        i += 2;
+    }
+    Tcl_Obj* word = nullptr;
+    if (escaped) {
+        text.append(bytes + start, i - start);
+        word = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+    } else {
+        word = Tcl_NewStringObj(bytes + start, static_cast<int>(i - start));
+    }
+    ++i;
+    return word;
+}
+
+/// The bare word that starts at `i` as a new object, or null when there is
+/// none; `i` moves past it.
+Tcl_Obj* bare_word(const std::string& script, size_t& i)
+{
+    const size_t start = i;
+    while (i < script.size() && has_class(script[i], BARE)) {
+        ++i;
+    }
+    return i > start ? Tcl_NewStringObj(script.data() + start, static_cast<int>(i - start)) : nullptr;
+}
+
+/// Cuts a literal command (see the top of this file), words separated by
+/// single blanks, into words; false for any other script.
+bool split_literal_command(const std::string& script, std::string& text, HTCL_WORDS& words)
+{
+    size_t i = 0;
+    while (!words.full()) {
+        Tcl_Obj* word = i < script.size() && script[i] == '"' ? quoted_word(script, i, text) : bare_word(script, i);
+        if (word == nullptr) {
             return false;
         }
-        Tcl_Obj* word = nullptr;
-        if (i < n && bytes[i] == '"') {
-            size_t start = ++i;
-            bool escaped = false;
-            text.clear();
-            while (true) {
-                while (i < n && !has_class(bytes[i], STOP)) {
-                    ++i;
-                }
-                if (i == n) {
-                    return false;
-                }
-                if (bytes[i] == '"') {
-                    break;
-                }
-                if (bytes[i] != '\\' || i + 1 == n || !is_special_in_quotes(bytes[i + 1])) {
-                    return false;  // a substitution, another backslash sequence, or NUL
-                }
-                text.append(bytes + start, i - start);
-                escaped = true;
-                start = ++i;  // the escaped character starts the next run
-                ++i;
-            }
-            if (escaped) {
-                text.append(bytes + start, i - start);
-                word = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
-            } else {
-                word = Tcl_NewStringObj(bytes + start, static_cast<int>(i - start));
-            }
-            ++i;
-        } else {
-            const size_t start = i;
-            while (i < n && has_class(bytes[i], BARE)) {
-                ++i;
-            }
-            if (i == start) {
-                return false;
-            }
-            word = Tcl_NewStringObj(bytes + start, static_cast<int>(i - start));
-        }
         words.add(word);
-        if (i == n) {
+        if (i == script.size()) {
             return true;
         }
-        if (bytes[i] != ' ' || i + 1 == n) {
+        if (script[i] != ' ' || i + 1 == script.size()) {
             return false;
         }
         ++i;
     }
+    return false;
 }
 
 /// A command name as seen from one namespace: the candidates tried in order,

@@ -354,6 +354,16 @@ TEST_F(CblHtclArgs, EachHelpOptionAnswersItsText)
         EXPECT_EQ(result(), std::string(word) == "-long_help" ? cmd.long_help() : cmd.usage());
     }
     EXPECT_EQ(cmd.usage(), "Usage: all ?-alpha value? ?-beta list? ?-gamma value?");
+    // This lookup takes full names only, so the long help does not offer
+    // abbreviations.
+    EXPECT_EQ(cmd.long_help(), "Usage: all ?-alpha value? ?-beta list? ?-gamma value?\n"
+                               "  -alpha value  any text\n"
+                               "  -beta list    a well-formed Tcl list\n"
+                               "  -gamma value  any text\n"
+                               "  -h            no value: show the usage line\n"
+                               "  -help         no value: show the usage line\n"
+                               "  -long_help    no value: show this description\n"
+                               "An omitted option is passed as an empty value; a repeated option keeps its last value.");
 }
 
 TEST_F(CblHtclArgs, ErrorMessagesListTheChoicesTheWayTclDoes)
