@@ -81,10 +81,10 @@ private:
     int m_count = 0;
 };
 
-/// The double-quoted word that starts at `i`, decoded, as a new object; null
-/// when it holds a substitution, any other backslash sequence, or NUL, or has
-/// no closing quote. `i` moves past the closing quote.
-Tcl_Obj* quoted_word(const std::string& script, size_t& i, std::string& text)
+/// The double-quoted word that starts at `i`, decoded, as an object (`empty`
+/// for ""); null when it holds a substitution, any other backslash sequence,
+/// or NUL, or has no closing quote. `i` moves past the closing quote.
+Tcl_Obj* quoted_word(const std::string& script, size_t& i, std::string& text, Tcl_Obj* empty)
 {
     const char* const bytes = script.data();
     const size_t n = script.size();
@@ -109,11 +109,11 @@ Tcl_Obj* quoted_word(const std::string& script, size_t& i, std::string& text)
         start = i + 1;  // the escaped character starts the next run
         i += 2;
     }
-    Tcl_Obj* word = nullptr;
+    Tcl_Obj* word = empty;
     if (escaped) {
         text.append(bytes + start, i - start);
         word = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
-    } else {
+    } else if (i > start) {
         word = Tcl_NewStringObj(bytes + start, static_cast<int>(i - start));
     }
     ++i;
@@ -132,12 +132,15 @@ Tcl_Obj* bare_word(const std::string& script, size_t& i)
 }
 
 /// Cuts a literal command (see the top of this file), words separated by
-/// single blanks, into words; false for any other script.
-bool split_literal_command(const std::string& script, std::string& text, HTCL_WORDS& words)
+/// single blanks, into words; false for any other script. Empty words share
+/// the object `empty`: omitted options are common, and Tcl copies a shared
+/// object before it changes it.
+bool split_literal_command(const std::string& script, std::string& text, Tcl_Obj* empty, HTCL_WORDS& words)
 {
     size_t i = 0;
     while (!words.full()) {
-        Tcl_Obj* word = i < script.size() && script[i] == '"' ? quoted_word(script, i, text) : bare_word(script, i);
+        Tcl_Obj* word = i < script.size() && script[i] == '"' ? quoted_word(script, i, text, empty)
+                                                              : bare_word(script, i);
         if (word == nullptr) {
             return false;
         }
@@ -176,6 +179,7 @@ struct HTCL_EVAL_THREAD {
     int m_next_name = 0;
     int m_last_name = 0;
     std::string m_text;
+    Tcl_Obj* m_empty = nullptr;
 
     HTCL_NAME& name(const std::string& ns, const char* text, int length)
     {
@@ -275,8 +279,11 @@ int htcl_tcl_eval(Tcl_Interp* interp, const std::string& script)
     const std::string* current = htcl_current_namespace();
     const std::string& ns = current != nullptr ? *current : GLOBAL_NAMESPACE;
     HTCL_EVAL_THREAD& thread = eval_thread();
+    if (thread.m_empty == nullptr) {
+        thread.m_empty = new_word("");
+    }
     HTCL_WORDS words;
-    if (split_literal_command(script, thread.m_text, words)) {
+    if (split_literal_command(script, thread.m_text, thread.m_empty, words)) {
         resolve_command(interp, thread, ns, words);
         return Tcl_EvalObjv(interp, words.count(), words.words(), TCL_EVAL_GLOBAL);
     }
