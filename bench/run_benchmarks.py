@@ -116,9 +116,11 @@ def tcl_commands():
     if not os.path.exists(script):
         return ["(The Tcl benchmark script is missing.)"], None
     proc = subprocess.run(["tclsh8.6", script, BUILD], capture_output=True, text=True, check=True)
-    rows = [line.split("\t") for line in proc.stdout.splitlines() if line.count("\t") == 3]
-    lines = ["| Command | corvex_brandle (calls/s) | pure-Tcl peer (calls/s) | speed-up |", "|---|---|---|---|"]
-    lines += [f"| `{c}` | {float(a):,.0f} | {float(b):,.0f} | {float(r):.2f} |" for c, a, b, r in rows]
+    rows = [line.split("\t") for line in proc.stdout.splitlines() if line.count("\t") == 4]
+    lines = ["| Command | corvex_brandle (calls/s) | pure-Tcl peer (calls/s) | brandle / peer "
+             "| `_internal` called directly (calls/s) |", "|---|---|---|---|---|"]
+    lines += [f"| `{c}` | {float(a):,.0f} | {float(b):,.0f} | {float(r):.2f} | {float(d):,.0f} |"
+              for c, a, b, r, d in rows]
     return lines, min(float(r[3]) for r in rows) if rows else None
 
 
@@ -162,10 +164,11 @@ def main():
             "long comment lines and blank lines, excluded `` `if 0 `` regions nested 16 deep with long lines, then",
             "a template and two labels. The peers read the same file; `cat` writes to /dev/null.", ""] + large_lines
     doc += ["", "## 3. Tcl commands", "",
-            "Calls per second in one `tclsh8.6` run (`bench/tcl_commands.tcl`): each command with all its options",
-            "given as unique abbreviations, forwarded to an `_internal` procedure that returns at once; the peer",
-            "is a Tcl procedure that resolves the same options with `::tcl::prefix match` and forwards them with",
-            "list quoting.", ""] + tcl_lines
+            "Calls per second in one `tclsh8.6` run (`bench/tcl_commands.tcl`, median of 7 rounds of 100,000",
+            "calls): each command with all its options given as their shortest unique abbreviations, forwarded",
+            "to an `_internal` procedure that returns at once. The peer is a Tcl procedure that resolves the",
+            "same options with `::tcl::prefix match` and forwards them with list quoting; calling the",
+            "`_internal` procedure directly is the limit.", ""] + tcl_lines
     notes = os.path.join(ROOT, "bench", "performance_notes.md")
     if os.path.exists(notes):
         doc += ["", open(notes).read().rstrip()]

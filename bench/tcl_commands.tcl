@@ -1,0 +1,91 @@
+# Calls per second of each ::zentor::brandle command against a pure-Tcl peer
+# doing the same job, and against calling the _internal procedure directly
+# (the limit), all in this one tclsh8.6 run.
+#
+#   tclsh8.6 bench/tcl_commands.tcl <build folder>
+#
+# Prints one line per command: name, brandle, peer, brandle/peer, direct
+# (calls per second, tab-separated).
+set build [lindex $argv 0]
+lappend auto_path [file join $build lib]
+package require ::zentor::brandle
+
+# Each command's forwarded options, in forwarding order.
+set forwarded {
+    generate_vhdl_simgen_model {blackbox family files result_dir temp_dir top_level_name}
+    compute_pll {family input_freq output_freqs output_phases pll_type speed_grade temp_dir}
+    parse_hdl {core_params indir_name inhdl_files module_list module_name outdir_name supported_params}
+    parse_tcl {core_params core_sub_params indir_name intcl_files module_name outdir_name}
+    compute_temp_ver_code {family}
+}
+set rounds 7
+set calls 100000
+
+# The _internal procedures return at once.
+dict for {command options} $forwarded {
+    proc ::zentor::brandle::${command}_internal {args} {return}
+}
+
+# The shortest prefix of `name` that no other accepted name shares.
+proc abbreviation {name names} {
+    for {set k 1} {$k <= [string length $name]} {incr k} {
+        set prefix [string range $name 0 $k-1]
+        if {[llength [lsearch -all -glob $names $prefix*]] == 1} {
+            return $prefix
+        }
+    }
+    return $name
+}
+
+# The pure-Tcl peer of a command: resolve each option with ::tcl::prefix
+# match, then forward the values with list quoting.
+proc make_peer {command options} {
+    set table {}
+    foreach option [concat $options {h help long_help}] {
+        lappend table -$option
+    }
+    set body {
+        set values [dict create]
+        foreach {name value} $args {
+            dict set values [::tcl::prefix match -message option @TABLE@ $name] $value
+        }
+        set call [list ::zentor::brandle::@COMMAND@_internal]
+        foreach option @FORWARDED@ {
+            lappend call [expr {[dict exists $values $option] ? [dict get $values $option] : ""}]
+        }
+        uplevel #0 $call
+    }
+    set forwarded_names {}
+    foreach option $options {
+        lappend forwarded_names -$option
+    }
+    proc ::peer::$command {args} [string map [list @TABLE@ [list $table] @COMMAND@ $command \
+                                                   @FORWARDED@ [list $forwarded_names]] $body]
+}
+namespace eval ::peer {}
+
+proc calls_per_second {script} {
+    global rounds calls
+    set samples {}
+    for {set i 0} {$i < $rounds} {incr i} {
+        lappend samples [lindex [uplevel #0 [list time $script $calls]] 0]
+    }
+    set median [lindex [lsort -real $samples] [expr {$rounds / 2}]]
+    return [expr {1e6 / $median}]
+}
+
+dict for {command options} $forwarded {
+    make_peer $command $options
+    set names [concat $options {h help long_help}]
+    set arguments {}
+    set direct_arguments {}
+    foreach option $options {
+        set value [expr {$option in {module_list core_params core_sub_params} ? "a b" : "value_$option"}]
+        lappend arguments -[abbreviation $option $names] $value
+        lappend direct_arguments $value
+    }
+    set brandle [calls_per_second [concat [list ::zentor::brandle::$command] $arguments]]
+    set peer [calls_per_second [concat [list ::peer::$command] $arguments]]
+    set direct [calls_per_second [concat [list ::zentor::brandle::${command}_internal] $direct_arguments]]
+    puts [join [list $command $brandle $peer [expr {$brandle / $peer}] $direct] \t]
+}
