@@ -4,12 +4,11 @@
 #ifndef TCL_TEST_SUPPORT_H
 #define TCL_TEST_SUPPORT_H
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "expect_exit_output.h"
+
 #include <tcl.h>
 
 #include <string>
-#include <unistd.h>
 
 /// A test with its own interpreter, handed to the binding layer and deleted
 /// afterwards.
@@ -26,20 +25,5 @@ protected:
 
     Tcl_Interp* m_interp = nullptr;
 };
-
-/// Expects `statement` to reach the internal-error reporter with `condition`
-/// from `file` of `subsystem`: one line on standard output (captured through
-/// the death test's standard error) and exit status 3.
-#define EXPECT_INTERNAL_ERROR(statement, condition, subsystem, file)                                  \
-    EXPECT_EXIT(                                                                                      \
-        {                                                                                             \
-            fflush(stdout);                                                                           \
-            dup2(STDERR_FILENO, STDOUT_FILENO);                                                       \
-            statement;                                                                                \
-        },                                                                                            \
-        ::testing::ExitedWithCode(3),                                                                 \
-        ::testing::AllOf(::testing::StartsWith(std::string("Internal Error: ") + (condition) + " (" + \
-                                               (subsystem) + ", " + (file) + ", line "),              \
-                         ::testing::EndsWith(")\n")))
 
 #endif

@@ -2,13 +2,11 @@
 #ifndef TEST_SUPPORT_H
 #define TEST_SUPPORT_H
 
+#include "expect_exit_output.h"
 #include "seq_program.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 /// Writes `text` to a fresh file in a per-process temporary folder and
 /// returns its path.
@@ -26,32 +24,5 @@ std::unique_ptr<SEQ_PROGRAM> compile_program(const std::string& source, const SE
 /// The tokens of every line the cursor stops on, one "line: tok tok" text per
 /// line (one-based line numbers), walking a freshly built program to the end.
 std::vector<std::string> significant_lines(SEQ_PROGRAM& program);
-
-/// Exact text, or any matcher, for what a dying statement prints.
-inline ::testing::Matcher<const std::string&> output_matcher(const std::string& exact)
-{
-    return ::testing::StrEq(exact);
-}
-inline ::testing::Matcher<const std::string&> output_matcher(const char* exact)
-{
-    return ::testing::StrEq(exact);
-}
-template <typename MATCHER>
-MATCHER output_matcher(MATCHER matcher)
-{
-    return matcher;
-}
-
-/// Expects `statement` to end the process with `status` after printing
-/// `output` (exact text, or a matcher) on standard output, which is captured
-/// through the death test's standard error.
-#define EXPECT_PRINTS_AND_EXITS(statement, status, output)                                    \
-    EXPECT_EXIT(                                                                              \
-        {                                                                                     \
-            fflush(stdout);                                                                   \
-            dup2(STDERR_FILENO, STDOUT_FILENO);                                               \
-            statement;                                                                        \
-        },                                                                                    \
-        ::testing::ExitedWithCode(status), output_matcher(output))
 
 #endif
