@@ -73,7 +73,7 @@ void check_round_trip(const std::string& value)
 
 void check_call(BRANDLE_COMMAND command, const std::string& words_text)
 {
-    std::vector<Tcl_Obj*> objv = {Tcl_NewStringObj(COMMANDS[command], -1)};
+    std::vector<Tcl_Obj*> objv = {Tcl_NewStringObj((std::string("::zentor::brandle::") + COMMANDS[command]).c_str(), -1)};
     std::set<std::string> given = {""};
     size_t start = 0;
     while (start <= words_text.size() && objv.size() < 40) {
@@ -91,8 +91,14 @@ void check_call(BRANDLE_COMMAND command, const std::string& words_text)
     for (Tcl_Obj* word : objv) {
         Tcl_DecrRefCount(word);
     }
-    if (code != TCL_OK || eval("info exists ::received") != TCL_OK || result_text() != "1") {
-        return;  // refused, or answered with help: nothing was forwarded
+    if (code != TCL_OK) {
+        // Refused: the message must come from the command, not from Tcl
+        // failing to find it.
+        check(result_text().rfind("invalid command name", 0) != 0, "the command is not there");
+        return;
+    }
+    if (eval("info exists ::received") != TCL_OK || result_text() != "1") {
+        return;  // answered with help: nothing was forwarded
     }
     Tcl_Obj* received = Tcl_GetVar2Ex(g_interp, "::received", nullptr, TCL_GLOBAL_ONLY);
     int count = 0;
