@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Replays fuzz inputs of the compiler (the layout of fuzz_input.h) through
 the real ravlin program: each run must end with status 0 or 1, print no
-internal error, and leave standard error empty (where sanitizers report)."""
+internal error, and leave standard error empty (where sanitizers report).
+
+    replay.py <ravlin> <folder>...
+"""
 import os
 import subprocess
 import sys
@@ -14,7 +17,8 @@ def replay(ravlin, path):
     ac, inst, macros = parts[0], parts[1], parts[2]
     args = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
             "-ac_rom_init", "ac_init.c", "-inst_rom_init", "inst_init.c", "-header", "seq.h", "-vheader", "seq.v"]
-    args += [os.fsdecode(b"-D" + line) for line in macros.split(b"\n") if line]
+    # An argument ends at its first NUL, as it does for the in-process target.
+    args += [os.fsdecode(b"-D" + line.split(b"\0")[0]) for line in macros.split(b"\n") if line]
     with tempfile.TemporaryDirectory(prefix="ravlin-replay-") as work:
         open(os.path.join(work, "ac.txt"), "wb").write(ac)
         open(os.path.join(work, "inst.txt"), "wb").write(inst)
@@ -30,14 +34,17 @@ def replay(ravlin, path):
 
 
 def main():
-    ravlin, folder = sys.argv[1], sys.argv[2]
+    ravlin = os.path.abspath(sys.argv[1])
+    paths = []
+    for folder in sys.argv[2:]:
+        if os.path.isdir(folder):
+            paths += [os.path.join(folder, name) for name in sorted(os.listdir(folder))]
     failures = 0
-    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-    for name in names:
-        for problem in replay(ravlin, os.path.join(folder, name)):
-            print(f"{name}: {problem}")
+    for path in paths:
+        for problem in replay(ravlin, path):
+            print(f"{path}: {problem}")
             failures += 1
-    print(f"{len(names)} inputs replayed, {failures} problems")
+    print(f"{len(paths)} inputs replayed, {failures} problems")
     return 1 if failures else 0
 
 
