@@ -21,13 +21,11 @@ import datetime
 import json
 import os
 import platform
-import resource  # noqa: F401  (documents that ru_maxrss is in kilobytes)
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 BUILD = os.path.join(ROOT, "build-release")
@@ -46,24 +44,24 @@ def build():
 def hyperfine(commands, cwd, runs):
     """Median wall time and mean CPU time (user + system) of each command, in ms."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        subprocess.run(["hyperfine", "-N", "--warmup", "20", "--runs", str(runs), "--export-json", out.name,
+        subprocess.run(["hyperfine", "-N", "--warmup", "3", "--runs", str(runs), "--export-json", out.name,
                         "--style", "none"] + commands, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
         results = json.load(open(out.name))["results"]
     return [(r["median"] * 1e3, (r["user"] + r["system"]) * 1e3) for r in results]
 
 
-def measure(argv, cwd, runs, stdout=subprocess.DEVNULL):
-    """Median wall time (s), CPU time (s) and peak RSS (bytes) of a command."""
+def peak_rss(argv, cwd):
+    """Peak RSS (bytes) of a command as GNU time reports it (a child forked
+    from this Python process would report Python's own pages as its peak),
+    the median of three runs."""
     samples = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        proc = subprocess.Popen(argv, cwd=cwd, stdout=stdout)
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
-        if status != 0:
-            sys.exit(f"{argv[0]} failed with status {status}")
-        samples.append((wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024))
-    return tuple(statistics.median(s[i] for s in samples) for i in range(3))
+    for _ in range(3):
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if proc.returncode != 0:
+            sys.exit(f"{argv[0]} failed: {proc.stderr}")
+        samples.append(int(proc.stderr.split()[-1]) * 1024)
+    return statistics.median(samples)
 
 
 def typical_run(runs):
@@ -97,10 +95,12 @@ def large_sources(sizes, runs):
             subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_large_source.py"), str(count), source],
                            check=True)
             size = os.path.getsize(source)
-            ravlin = measure([RAVLIN, "-ac_code", "large.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex",
-                              "-inst_rom", "inst.hex", "-header", "seq.h", "-vheader", "seq.v"], work, runs)
-            wc = measure(["wc", "-w", "large.txt"], work, runs)
-            cat = measure(["cat", "large.txt"], work, runs)
+            ravlin_argv = [RAVLIN, "-ac_code", "large.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex",
+                           "-inst_rom", "inst.hex", "-header", "seq.h", "-vheader", "seq.v"]
+            times = hyperfine([" ".join(ravlin_argv), "wc -w large.txt", "cat large.txt"], work, runs)
+            ravlin = (times[0][0] / 1e3, times[0][1] / 1e3, peak_rss(ravlin_argv, work))
+            wc = (times[1][0] / 1e3,)
+            cat = (times[2][0] / 1e3,)
             per_line = ravlin[0] / count * 1e9
             lines.append(f"| {count:,} | {size / 1e6:.1f} | {ravlin[0]:.3f} | {wc[0]:.3f} | {cat[0]:.3f} "
                          f"| {ravlin[0] / wc[0]:.2f} | {ravlin[0] / cat[0]:.1f} | {per_line:.0f} "
@@ -131,7 +131,7 @@ def main():
     build()
     typical_lines, typical_ratio = typical_run(50 if opts.quick else 300)
     sizes = [10000, 100000] if opts.quick else [10000, 100000, 300000, 1000000]
-    large_lines, worst = large_sources(sizes, 3 if opts.quick else 7)
+    large_lines, worst = large_sources(sizes, 5 if opts.quick else 15)
     tcl_lines, tcl_ratio = tcl_commands()
 
     def verdict(ok):
@@ -162,7 +162,9 @@ def main():
     doc += ["", "## 2. Large sources", "",
             "Generated AC sources (`bench/make_large_source.py`): class blocks of 200 DEFINE statements, runs of",
             "long comment lines and blank lines, excluded `` `if 0 `` regions nested 16 deep with long lines, then",
-            "a template and two labels. The peers read the same file; `cat` writes to /dev/null.", ""] + large_lines
+            "a template and two labels. The peers read the same file; `cat` writes to /dev/null. Times are",
+            "hyperfine medians; peak RSS is GNU time's, the median of three runs. Below 100,000 lines the",
+            "process's own few megabytes dominate the RSS ratio.", ""] + large_lines
     doc += ["", "## 3. Tcl commands", "",
             "Calls per second in one `tclsh8.6` run (`bench/tcl_commands.tcl`, median of 7 rounds of 100,000",
             "calls): each command with all its options given as their shortest unique abbreviations, forwarded",

@@ -7,7 +7,7 @@ KTL_TOKENIZER::KTL_TOKENIZER(const std::string& delimiters, bool, const std::str
                              const std::string&, const std::string&, bool)
 {
     for (unsigned char c : delimiters) {
-        m_is_delimiter.set(c);
+        m_is_delimiter[c] = true;
     }
 }
 
@@ -16,17 +16,30 @@ void KTL_TOKENIZER::tokenize(std::string_view line, std::vector<std::string_view
     size_t i = 0;
     const size_t n = line.size();
     while (i < n) {
-        while (i < n && m_is_delimiter.test(static_cast<unsigned char>(line[i]))) {
+        while (i < n && is_delimiter(line[i])) {
             ++i;
         }
         const size_t start = i;
-        while (i < n && !m_is_delimiter.test(static_cast<unsigned char>(line[i]))) {
+        while (i < n && !is_delimiter(line[i])) {
             ++i;
         }
         if (i > start) {
             tokens.push_back(line.substr(start, i - start));
         }
     }
+}
+
+std::string_view KTL_TOKENIZER::first_token(std::string_view line) const
+{
+    size_t start = 0;
+    while (start < line.size() && is_delimiter(line[start])) {
+        ++start;
+    }
+    size_t end = start;
+    while (end < line.size() && !is_delimiter(line[end])) {
+        ++end;
+    }
+    return line.substr(start, end - start);
 }
 
 void KTL_TOKENIZER::tokenize(const std::string& line, std::vector<std::string>& tokens) const

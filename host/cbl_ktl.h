@@ -2,7 +2,7 @@
 #ifndef CBL_KTL_H
 #define CBL_KTL_H
 
-#include <bitset>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +22,14 @@ public:
     /// Same split, as views into `line`: no copy, no allocation per token.
     void tokenize(std::string_view line, std::vector<std::string_view>& tokens) const;
 
+    /// The first token of `line` as a view, or an empty view for a line of
+    /// delimiters only.
+    std::string_view first_token(std::string_view line) const;
+
 private:
-    std::bitset<256> m_is_delimiter;
+    bool is_delimiter(char c) const { return m_is_delimiter[static_cast<unsigned char>(c)]; }
+
+    std::array<bool, 256> m_is_delimiter{};
 };
 
 /// New bucket count for a hash table that wants at least `wanted` buckets:

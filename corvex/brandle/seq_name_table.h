@@ -12,7 +12,9 @@
 //     old chains bucket by bucket, each from its head;
 //   - walking visits the buckets in ascending index, each chain from its head.
 // Entries are allocated once and never move, so a reference to a value (and
-// the key's characters) stays valid across later insertions and growth.
+// the key's characters) stays valid across later insertions and growth. Each
+// entry keeps its key's hash: growth re-chains without hashing again, and a
+// lookup compares key texts only when the hashes agree.
 //
 // KEY is std::string for tables that own their keys, or std::string_view for
 // tables whose keys point into static text.
@@ -35,6 +37,7 @@ public:
         KEY m_key;
         VALUE m_value;
         ENTRY* m_next;
+        uint32_t m_hash;
     };
 
     /// Forward iterator in walking order.
@@ -126,10 +129,11 @@ public:
     /// value (no object, 0 or the empty string).
     VALUE& operator[](std::string_view key)
     {
-        if (ENTRY* entry = find_entry(key)) {
+        const uint32_t key_hash = hash(key);
+        if (ENTRY* entry = find_entry(key, key_hash)) {
             return entry->m_value;
         }
-        return insert_new(key);
+        return insert_new(key, key_hash);
     }
 
     /// Applies the growth rule as if the table held `count` entries. Tables
@@ -162,20 +166,22 @@ public:
     const_iterator end() const { return const_iterator(this, m_bucket_count, nullptr); }
 
 private:
-    ENTRY* find_entry(std::string_view key) const
+    ENTRY* find_entry(std::string_view key) const { return find_entry(key, hash(key)); }
+
+    ENTRY* find_entry(std::string_view key, uint32_t key_hash) const
     {
-        for (ENTRY* entry = m_buckets[hash(key) % m_bucket_count]; entry != nullptr; entry = entry->m_next) {
-            if (std::string_view(entry->m_key) == key) {
+        for (ENTRY* entry = m_buckets[key_hash % m_bucket_count]; entry != nullptr; entry = entry->m_next) {
+            if (entry->m_hash == key_hash && std::string_view(entry->m_key) == key) {
                 return entry;
             }
         }
         return nullptr;
     }
 
-    VALUE& insert_new(std::string_view key)
+    VALUE& insert_new(std::string_view key, uint32_t key_hash)
     {
-        ENTRY*& head = m_buckets[hash(key) % m_bucket_count];
-        ENTRY* entry = new ENTRY{KEY(key), VALUE(), head};
+        ENTRY*& head = m_buckets[key_hash % m_bucket_count];
+        ENTRY* entry = new ENTRY{KEY(key), VALUE(), head, key_hash};
         head = entry;
         ++m_entry_count;
         grow_for(m_entry_count);
@@ -189,7 +195,7 @@ private:
             ENTRY* entry = m_buckets[b];
             while (entry != nullptr) {
                 ENTRY* next = entry->m_next;
-                ENTRY*& head = new_buckets[hash(entry->m_key) % new_bucket_count];
+                ENTRY*& head = new_buckets[entry->m_hash % new_bucket_count];
                 entry->m_next = head;
                 head = entry;
                 entry = next;

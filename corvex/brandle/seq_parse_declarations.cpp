@@ -13,7 +13,6 @@
 #include "seq_diagnostics.h"
 #include "seq_program.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -232,7 +231,7 @@ void SEQ_PROGRAM::parse_template()
     cursor.next_line();
 }
 
-bool SEQ_PROGRAM::parse_bit_string(std::string token, bool allow_macros, uint32_t width, uint32_t pad_width,
+bool SEQ_PROGRAM::parse_bit_string(std::string_view token, bool allow_macros, uint32_t width, uint32_t pad_width,
                                    uint32_t pad_bit, uint64_t& result) const
 {
     RAVLIN_CHECK(width >= WIDTH_MIN);
@@ -247,19 +246,27 @@ bool SEQ_PROGRAM::parse_bit_string(std::string token, bool allow_macros, uint32_
             token = *macro_value;  // one level only
         }
     }
-    token.erase(std::remove(token.begin(), token.end(), '_'), token.end());
-    if (token.size() != width) {
+    // One pass: "_" is skipped, anything but "0" and "1" fails, and the digits
+    // must number exactly `width`.
+    uint64_t digits_value = 0;
+    uint32_t digits = 0;
+    for (char c : token) {
+        if (c == '_') {
+            continue;
+        }
+        if (c != '0' && c != '1') {
+            return false;
+        }
+        digits_value = digits_value * 2 + static_cast<uint64_t>(c - '0');
+        ++digits;
+    }
+    if (digits != width) {
         return false;
     }
-    // At most 64 doublings in all, so the value never overflows.
     for (uint32_t i = width; i < pad_width; ++i) {
         result = result * 2 + pad_bit;
     }
-    for (char digit : token) {
-        if (digit != '0' && digit != '1') {
-            return false;
-        }
-        result = result * 2 + static_cast<uint64_t>(digit - '0');
-    }
+    // A 64-bit value has no pad bits; shifting by 64 would be undefined.
+    result = width >= WIDTH_MAX ? digits_value : (result << width) | digits_value;
     return true;
 }

@@ -44,11 +44,12 @@ void SEQ_PROGRAM::declare_class(const std::string& class_name, uint32_t width)
 void SEQ_PROGRAM::declare_signal(const std::string& signal_name, const std::string& class_name,
                                  uint64_t value, bool is_default)
 {
-    RAVLIN_CHECK(!m_signals.exists(signal_name));
+    SEQ_SIGNAL*& slot = m_signals[signal_name];
+    RAVLIN_CHECK_TEXT(slot == nullptr, "!m_signals.exists(signal_name)");
     SEQ_SIGNAL_CLASS* const* signal_class = m_classes.find(class_name);
     RAVLIN_CHECK_TEXT(signal_class != nullptr, "m_classes.exists(class_name)");
     SEQ_SIGNAL* signal = new SEQ_SIGNAL(signal_name, *signal_class, value);
-    m_signals[signal_name] = signal;
+    slot = signal;
     if (!is_default) {
         return;
     }

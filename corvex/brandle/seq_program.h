@@ -80,8 +80,8 @@ public:
     void parse_template();
     /// A bit string of exactly `width` digits ("0"/"1", "_" ignored), or a
     /// macro naming one, extended on the high side to `pad_width` bits with
-    /// `pad_bit`. The token is taken by value: messages show it as written.
-    bool parse_bit_string(std::string token, bool allow_macros, uint32_t width, uint32_t pad_width,
+    /// `pad_bit`. The caller's token is not changed: messages show it as written.
+    bool parse_bit_string(std::string_view token, bool allow_macros, uint32_t width, uint32_t pad_width,
                           uint32_t pad_bit, uint64_t& result) const;
     /// One LABEL statement: assembles one instruction word.
     void parse_label();

@@ -130,17 +130,25 @@ void SEQ_TOKENIZER::next_line()
             return;
         }
         m_next_token = 0;
-        m_next_tokens.clear();
-        m_splitter.tokenize(raw_line(m_next_line), m_next_tokens);
-        if (m_next_tokens.empty() || is_comment(m_next_tokens[0])) {
+        // Most lines are settled by their first token: blank, comment, or
+        // excluded. Only directives and the significant line itself are
+        // split into all their tokens.
+        const std::string_view line = raw_line(m_next_line);
+        const std::string_view first = m_splitter.first_token(line);
+        if (first.empty() || is_comment(first)) {
             continue;
         }
-        const std::string_view first = m_next_tokens[0];
+        const bool directive = first == DIRECTIVE_IF || first == DIRECTIVE_ELSE || first == DIRECTIVE_ENDIF;
+        if (skip_depth > 0 && !directive) {
+            continue;
+        }
+        if (skip_depth > 0 && first == DIRECTIVE_IF) {
+            ++skip_depth;  // conditions inside an excluded region are not evaluated
+            continue;
+        }
+        m_next_tokens.clear();
+        m_splitter.tokenize(line, m_next_tokens);
         if (first == DIRECTIVE_IF) {
-            if (skip_depth > 0) {
-                ++skip_depth;  // conditions inside an excluded region are not evaluated
-                continue;
-            }
             m_next_token = 1;
             const bool holds = condition_holds();
             m_next_token = 2;
@@ -162,8 +170,8 @@ void SEQ_TOKENIZER::next_line()
             if (skip_depth > 0) {
                 --skip_depth;
             }
-        } else if (skip_depth == 0) {
-            return;
+        } else {
+            return;  // a significant line: the look-ahead line
         }
     }
 }
