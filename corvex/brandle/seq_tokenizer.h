@@ -31,9 +31,9 @@ public:
     /// Line index of "before the first line" (all bits set); one more is 0.
     static constexpr uint32_t BEFORE_FIRST_LINE = 0xFFFFFFFFu;
 
-    /// Reads and tokenizes all of `file`, prints "Info: Reading <name> ...",
-    /// and scans for the first significant line (directives before it are
-    /// evaluated now, through `program`'s macro table).
+    /// Prints "Info: Reading <name> ...", reads all of `file`, and scans for
+    /// the first significant line (directives before it are evaluated now,
+    /// through `program`'s macro table).
     SEQ_TOKENIZER(std::ifstream* file, const std::string& name, SEQ_PROGRAM& program);
 
     bool eof() const;   ///< no significant line is left
