@@ -3,10 +3,11 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Build tools, GoogleTest, Tcl 8.6, and the real consumers of our outputs
+# Build tools, GoogleTest, Tcl 8.6 (with Debian's default-version links, which
+# CMake's FindTCL looks for first), and the real consumers of our outputs
 # that the tests run: srecord (ROM images), Icarus Verilog and Verilator
 # (Verilog header).
-PACKAGES=(cmake g++ make libgtest-dev libgmock-dev tcl8.6 tcl8.6-dev python3
+PACKAGES=(cmake g++ make libgtest-dev libgmock-dev tcl8.6 tcl8.6-dev tcl tcl-dev python3
           srecord iverilog verilator)
 
 ensure_packages() {
