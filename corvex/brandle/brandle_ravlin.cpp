@@ -66,7 +66,7 @@ int ravlin_main(int argc, const char** argv)
     print_line(ver_get_copyright_string());
 
     const std::string program_name = argc > 0 && argv[0] ? argv[0] : "";
-    scan_arguments(argc, argv, options, macros);
+    scan_arguments(argc, argv, program_name, options, macros);
     check_required_options(options, program_name);
     check_outputs_are_distinct(options);
     open_files(options, streams);

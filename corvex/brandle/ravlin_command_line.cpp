@@ -49,8 +49,6 @@ const REQUIRED_OPTION REQUIRED_OPTIONS[] = {
     print_usage(program_name, USER_ERROR_STATUS);
 }
 
-std::string program_name_of(const char** argv) { return argv[0] ? argv[0] : ""; }
-
 /// -D<name>[=<value>]: the name must start with "A" to "Z"; a later
 /// definition of the same name replaces the earlier value.
 void define_macro(const std::string& argument, SEQ_MACRO_TABLE& macros, const std::string& program_name)
@@ -77,9 +75,9 @@ const FILE_OPTION* find_file_option(const char* argument)
 
 } // namespace
 
-void scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros)
+void scan_arguments(int argc, const char** argv, const std::string& program_name, RAVLIN_OPTIONS& options,
+                    SEQ_MACRO_TABLE& macros)
 {
-    const std::string program_name = program_name_of(argv);
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (const FILE_OPTION* option = find_file_option(argv[i])) {

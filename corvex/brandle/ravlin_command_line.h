@@ -23,7 +23,8 @@ struct RAVLIN_OPTIONS {
 /// Reads the arguments after the program name into `options` and `macros`.
 /// An unexpected argument or an invalid macro name prints its error and the
 /// usage line and ends the run with status 1.
-void scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros);
+void scan_arguments(int argc, const char** argv, const std::string& program_name, RAVLIN_OPTIONS& options,
+                    SEQ_MACRO_TABLE& macros);
 
 /// Ends the run with the first missing required option's error and the usage
 /// line.

@@ -12,7 +12,7 @@ const std::string USAGE =
 void scan(std::vector<const char*> args, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros)
 {
     args.insert(args.begin(), "ravlin");
-    scan_arguments(static_cast<int>(args.size()), args.data(), options, macros);
+    scan_arguments(static_cast<int>(args.size()), args.data(), "ravlin", options, macros);
 }
 
 } // namespace
