@@ -1,8 +1,9 @@
 # corvex_brandle: the Tcl extension providing ::zentor::brandle 1.0.
 #
 # The extension, the binding layer and the package index share one folder,
-# lib/brandle1.0/, in the build tree as in an installation, so that
-# `lappend auto_path <build or prefix>/lib` finds the package.
+# brandle1.0/: lib/brandle1.0/ in the build tree (`lappend auto_path
+# <build>/lib` finds it), and in an installation a folder that the stock
+# tclsh of the prefix searches (cmake/tcl_install_dir.cmake).
 set(BRANDLE_TCL_VERSION 1.0)
 set(BRANDLE_TCL_PACKAGE_DIR lib/brandle${BRANDLE_TCL_VERSION})
 
@@ -24,8 +25,10 @@ set(HTCL_LIBRARY_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}cbl_htcl${CMAKE_SHARED_LIBRA
 set(BRANDLE_LIBRARY_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}corvex_brandle${CMAKE_SHARED_LIBRARY_SUFFIX})
 configure_file(pkgIndex.tcl.in ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pkgIndex.tcl @ONLY)
 
-install(TARGETS corvex_brandle cbl_htcl LIBRARY DESTINATION ${BRANDLE_TCL_PACKAGE_DIR})
-install(FILES ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pkgIndex.tcl DESTINATION ${BRANDLE_TCL_PACKAGE_DIR})
+include(${PROJECT_SOURCE_DIR}/cmake/tcl_install_dir.cmake)
+set(BRANDLE_TCL_INSTALL_PACKAGE_DIR ${BRANDLE_TCL_INSTALL_BASE}/brandle${BRANDLE_TCL_VERSION})
+install(TARGETS corvex_brandle cbl_htcl LIBRARY DESTINATION ${BRANDLE_TCL_INSTALL_PACKAGE_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pkgIndex.tcl DESTINATION ${BRANDLE_TCL_INSTALL_PACKAGE_DIR})
 
 # `cmake --build <dir> --target brandle_shell`: a tclsh that finds the fresh
 # package (`package require ::zentor::brandle`).
