@@ -19,7 +19,7 @@
 # prefix (or absolute) that receives brandle<version>/. The result is kept
 # relative to the prefix, so that `cmake --install --prefix` and CPack, which
 # installs with its own prefix, put the package in the same place below it.
-set(BRANDLE_TCL_INSTALL_DIR "" CACHE PATH
+set(BRANDLE_TCL_INSTALL_DIR "" CACHE STRING
     "Folder, relative to the install prefix, that receives the Tcl package's brandle<version>/ (empty: chosen from tclsh's tcl_pkgPath)")
 
 function(brandle_choose_tcl_install_dir result)
