@@ -1,18 +1,22 @@
-# Shared set-up of scripts/demo and scripts/test (sourced, not run):
-# the Debian packages the build and the tests need, and the CMake builds.
+# Shared set-up of scripts/demo, scripts/test and scripts/fuzz (sourced, not
+# run): the Debian packages the build and the tests need, and the CMake builds.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Build tools, GoogleTest, Tcl 8.6 (with Debian's default-version links, which
-# CMake's FindTCL looks for first), and the real consumers of our outputs
-# that the tests run: srecord (ROM images), Icarus Verilog and Verilator
-# (Verilog header).
-PACKAGES=(cmake g++ make libgtest-dev libgmock-dev tcl8.6 tcl8.6-dev tcl tcl-dev python3
-          srecord iverilog verilator)
+# What building ravlin and the Tcl package needs: build tools and Tcl 8.6
+# (with Debian's default-version links, which CMake's FindTCL looks for first).
+BUILD_PACKAGES=(cmake g++ make tcl8.6 tcl8.6-dev tcl tcl-dev)
+# What the test suite needs besides: GoogleTest, Python, the real consumers of
+# our outputs that the tests run: srecord (ROM images), Icarus Verilog and
+# Verilator (Verilog header), groff (the manual page), and dpkg-dev (the
+# Debian package's dependencies).
+TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev)
+PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
-ensure_packages() {
+# install_missing <package>...: installs those that are not installed yet.
+install_missing() {
     local missing=() package
-    for package in "${PACKAGES[@]}" "$@"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
             || missing+=("$package")
     done
@@ -28,11 +32,39 @@ ensure_packages() {
     fi
 }
 
-# build_tree <folder> [cmake options...]: configure and build into <folder>.
-build_tree() {
+# ensure_packages [package...]: everything the build and the tests need, and
+# the packages given.
+ensure_packages() {
+    install_missing "${PACKAGES[@]}" "$@"
+}
+
+# ensure_build_packages: only what the build needs.
+ensure_build_packages() {
+    install_missing "${BUILD_PACKAGES[@]}"
+}
+
+# configure_tree <folder> [cmake options...]: configure <folder>; options
+# given once stay in its cache.
+configure_tree() {
     local folder=$1
     shift
     cmake -S "$ROOT" -B "$ROOT/$folder" -DBRANDLE_WERROR=ON "$@" >/dev/null
-    cmake --build "$ROOT/$folder" -j "$(nproc)" -- --no-print-directory | grep -v '^\[' || true
-    test "${PIPESTATUS[0]}" -eq 0
+}
+
+# build_targets <folder> [target...]: build these targets of <folder>, or all,
+# showing only what is not a progress line; fails when the build fails.
+build_targets() {
+    local folder=$1 status=0
+    shift
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    # The filter always succeeds, so the pipeline's status (pipefail) is cmake's.
+    cmake --build "$ROOT/$folder" -j "$(nproc)" "${targets[@]}" -- --no-print-directory \
+        | { grep -v '^\[' || true; } || status=$?
+    return $status
+}
+
+# build_tree <folder> [cmake options...]: configure and build all of <folder>.
+build_tree() {
+    configure_tree "$@" && build_targets "$1"
 }
