@@ -1,101 +1,149 @@
-// cbl_htcl: package set-up, the interpreter, command dispatch, and the
-// static-or-dynamic question. Scripts and quoting are in cbl_htcl_eval.cpp,
-// argument parsing in cbl_htcl_args.cpp.
+// cbl_htcl: the interpreter the layer acts for, package set-up, command
+// dispatch and unregistering, and the static-or-dynamic question. Scripts
+// and quoting are in cbl_htcl_eval.cpp, argument parsing in
+// cbl_htcl_args.cpp, the state kept per interpreter in cbl_htcl_interp.cpp.
 //
-// Every command the layer creates goes through one dispatch procedure that
-// remembers, for the length of the call, which package the command belongs
-// to, so that htcl_tcl_eval can evaluate in the package's namespace.
-//
-// The layer's state is never destroyed: Tcl may run a command's delete
-// procedure (when a host deletes its interpreter) after static destructors.
+// Commands are made with Tcl_NRCreateCommand. A call runs the extension's
+// string-argument procedure at once; the script that procedure hands to
+// htcl_tcl_eval is then given to Tcl's non-recursive engine, so recursion
+// through a command and the procedure it forwards to takes no C stack, and
+// `yield` inside that procedure suspends the whole call. The call counts as
+// running until the forwarded script has finished: unregistering the package
+// in that interpreter is refused meanwhile.
 #include "cbl_htcl.h"
 
 #include "cbl_htcl_internal.h"
 #include "cbl_msg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <dlfcn.h>
 #include <link.h>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct HTCL_PACKAGE;
+// --- Per-thread state ----------------------------------------------------------
+//
+// Plain pointers, so that a thread's exit has nothing to destroy here.
 
-/// What a Tcl command created by the layer carries as its client data.
-struct HTCL_COMMAND_ENTRY {
-    HTCL_PACKAGE* m_package;
-    Tcl_CmdProc* m_proc;
-    void* m_client_data;
-    Tcl_Interp* m_interp;
-    Tcl_Command m_token;
+thread_local HTCL_INTERPRETER_SCOPE* t_innermost = nullptr;
+thread_local Tcl_Interp* t_host_interp = nullptr;
+
+/// The package whose setup is open on this thread.
+struct HTCL_SETUP {
+    bool m_open = false;
+    std::string m_package;  // "::"-qualified
+    std::string m_version;
 };
 
-struct HTCL_PACKAGE {
-    std::string m_name;  // also the namespace of its commands, "::"-qualified
-    std::vector<HTCL_COMMAND_ENTRY*> m_commands;  // live commands only
-};
-
-struct HTCL_STATE {
-    Tcl_Interp* m_interp = nullptr;
-    HTCL_PACKAGE* m_setup = nullptr;
-    std::vector<std::unique_ptr<HTCL_PACKAGE>> m_packages;
-    HTCL_EVAL_OBSERVER m_observer = nullptr;
-};
-
-HTCL_STATE& state()
+HTCL_SETUP& setup()
 {
-    static HTCL_STATE* const the_state = new HTCL_STATE();
-    return *the_state;
+    thread_local HTCL_SETUP the_setup;
+    return the_setup;
 }
 
-/// The command call in progress on this thread, innermost first.
-struct HTCL_CALL {
-    const HTCL_PACKAGE* m_package;
-    Tcl_Interp* m_interp;
-    HTCL_CALL* m_outer;
-};
-thread_local HTCL_CALL* t_call = nullptr;
-
-[[noreturn]] void internal_error(const char* condition, int line)
+const HTCL_SETUP& open_setup()
 {
-    MSG_INTERNAL_ERROR::report(condition, "HTCL", "cbl_htcl", line);
-}
-
-HTCL_PACKAGE& open_setup()
-{
-    HTCL_PACKAGE* package = state().m_setup;
-    if (package == nullptr) {
-        internal_error("a package setup must be open", __LINE__);
+    const HTCL_SETUP& current = setup();
+    if (!current.m_open) {
+        htcl_internal_error("a package setup must be open", "cbl_htcl", __LINE__);
     }
-    return *package;
+    return current;
 }
 
-int dispatch(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
+void forget_host_interp(ClientData, Tcl_Interp* interp)
 {
-    const HTCL_COMMAND_ENTRY* entry = static_cast<const HTCL_COMMAND_ENTRY*>(data);
-    HTCL_CALL call{entry->m_package, interp, t_call};
-    t_call = &call;
-    const int code = entry->m_proc(entry->m_client_data, interp, argc, argv);
-    t_call = call.m_outer;
-    return code;
+    if (t_host_interp == interp) {
+        t_host_interp = nullptr;
+    }
+}
+
+std::atomic<HTCL_EVAL_OBSERVER> g_observer{nullptr};
+
+// --- Command dispatch ----------------------------------------------------------
+
+/// The argument strings of a call, as Tcl's string-argument procedures take
+/// them: on the stack for the usual few words.
+class HTCL_ARGV {
+public:
+    HTCL_ARGV(int objc, Tcl_Obj* const objv[])
+        : m_argv(objc < LOCAL ? m_local : (m_heap = std::vector<const char*>(objc + 1)).data())
+    {
+        for (int i = 0; i < objc; ++i) {
+            m_argv[i] = Tcl_GetString(objv[i]);
+        }
+        m_argv[objc] = nullptr;
+    }
+    const char** get() { return m_argv; }
+
+private:
+    static constexpr int LOCAL = 32;
+    const char* m_local[LOCAL];
+    std::vector<const char*> m_heap;
+    const char** m_argv;
+};
+
+void end_call(HTCL_PACKAGE* package)
+{
+    HTCL_INTERP* state = package->m_state;
+    --package->m_running;
+    state->release();
+}
+
+int finish_call(ClientData data[], Tcl_Interp*, int result)
+{
+    HTCL_PACKAGE* package = static_cast<HTCL_PACKAGE*>(data[0]);
+    package->m_state->free_forward(static_cast<HTCL_FORWARD*>(data[1]));
+    end_call(package);
+    return result;
+}
+
+int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    // The command may be deleted while its procedure runs: only the package
+    // and its state, which the call holds, are used afterwards.
+    const HTCL_COMMAND& command = *static_cast<HTCL_COMMAND*>(data);
+    HTCL_PACKAGE* package = command.m_package;
+    package->m_state->hold();
+    ++package->m_running;
+    HTCL_ARGV argv(objc, objv);
+    int code;
+    HTCL_FORWARD* forward;
+    {
+        HTCL_CALL call(interp, package);
+        code = command.m_proc(command.m_client_data, interp, objc, argv.get());
+        forward = call.m_forward;
+    }
+    if (forward == nullptr || code != TCL_OK) {
+        if (forward != nullptr) {
+            package->m_state->free_forward(forward);
+        }
+        end_call(package);
+        return code;
+    }
+    Tcl_NRAddCallback(interp, finish_call, package, forward, nullptr, nullptr);
+    return htcl_schedule_forward(interp, *forward);
+}
+
+int run_command_outside_nr(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    return Tcl_NRCallObjProc(interp, run_command, data, objc, objv);
 }
 
 void forget_command(ClientData data)
 {
-    HTCL_COMMAND_ENTRY* entry = static_cast<HTCL_COMMAND_ENTRY*>(data);
-    std::vector<HTCL_COMMAND_ENTRY*>& commands = entry->m_package->m_commands;
-    commands.erase(std::remove(commands.begin(), commands.end(), entry), commands.end());
-    delete entry;
+    HTCL_COMMAND* command = static_cast<HTCL_COMMAND*>(data);
+    HTCL_PACKAGE* package = command->m_package;
+    std::vector<HTCL_COMMAND*>& commands = package->m_commands;
+    commands.erase(std::remove(commands.begin(), commands.end(), command), commands.end());
+    delete command;
+    package->m_state->release();
 }
 
-void forget_interpreter(ClientData, Tcl_Interp* interp)
-{
-    if (state().m_interp == interp) {
-        state().m_interp = nullptr;
-    }
-}
+// --- Unregistering -------------------------------------------------------------
 
 /// Evaluates one command given as words; the words' objects are released.
 int eval_words(Tcl_Interp* interp, std::initializer_list<Tcl_Obj*> words)
@@ -113,11 +161,18 @@ int eval_words(Tcl_Interp* interp, std::initializer_list<Tcl_Obj*> words)
 
 Tcl_Obj* word(const std::string& text) { return Tcl_NewStringObj(text.data(), static_cast<int>(text.size())); }
 
-/// `package forget` also drops the package's ifneeded scripts; put them back
-/// so that the package can be required again after it was unregistered.
-void forget_provide(Tcl_Interp* interp, const std::string& name)
+/// Forgets the package's `package provide` when it is `version`, leaving the
+/// interpreter's result alone. `package forget` also drops the package's
+/// ifneeded scripts; they are put back so that the package can be required
+/// again.
+void forget_provide(Tcl_Interp* interp, const std::string& name, const std::string& version)
 {
     Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+    const char* provided = Tcl_PkgPresent(interp, name.c_str(), nullptr, 0);
+    if (provided == nullptr || version != provided) {
+        Tcl_RestoreInterpState(interp, saved);
+        return;
+    }
     std::vector<std::pair<Tcl_Obj*, Tcl_Obj*>> ifneeded;  // version, script
     if (eval_words(interp, {word("package"), word("versions"), word(name)}) == TCL_OK) {
         Tcl_Obj* versions = Tcl_GetObjResult(interp);
@@ -136,9 +191,9 @@ void forget_provide(Tcl_Interp* interp, const std::string& name)
         Tcl_DecrRefCount(versions);
     }
     eval_words(interp, {word("package"), word("forget"), word(name)});
-    for (auto& [version, script] : ifneeded) {
-        eval_words(interp, {word("package"), word("ifneeded"), word(name), version, script});
-        Tcl_DecrRefCount(version);
+    for (auto& [known_version, script] : ifneeded) {
+        eval_words(interp, {word("package"), word("ifneeded"), word(name), known_version, script});
+        Tcl_DecrRefCount(known_version);
         Tcl_DecrRefCount(script);
     }
     Tcl_RestoreInterpState(interp, saved);
@@ -195,95 +250,120 @@ const HTCL_START_UP g_start_up{in_program_scope(), objects_loaded()};
 
 } // namespace
 
+void htcl_internal_error(const char* condition, const char* file, int line)
+{
+    MSG_INTERNAL_ERROR::report(condition, "HTCL", file, line);
+}
+
+// --- The interpreter -----------------------------------------------------------
+
+HTCL_INTERPRETER_SCOPE::HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp) : HTCL_INTERPRETER_SCOPE(interp, nullptr) {}
+
+HTCL_INTERPRETER_SCOPE::HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp, HTCL_CALL* call)
+    : m_interp(interp), m_call(call), m_outer(t_innermost)
+{
+    t_innermost = this;
+}
+
+HTCL_INTERPRETER_SCOPE::~HTCL_INTERPRETER_SCOPE()
+{
+    t_innermost = m_outer;
+}
+
+const HTCL_INTERPRETER_SCOPE* htcl_innermost_scope() { return t_innermost; }
+
+Tcl_Interp* htcl_get_interpreter()
+{
+    const HTCL_INTERPRETER_SCOPE* scope = t_innermost;
+    return scope != nullptr ? scope->interpreter() : t_host_interp;
+}
+
+void htcl_set_interpreter(Tcl_Interp* interp)
+{
+    if (t_host_interp == interp) {
+        return;
+    }
+    if (t_host_interp != nullptr) {
+        Tcl_DontCallWhenDeleted(t_host_interp, forget_host_interp, nullptr);
+    }
+    t_host_interp = interp;
+    if (interp != nullptr) {
+        Tcl_CallWhenDeleted(interp, forget_host_interp, nullptr);
+    }
+}
+
+extern "C" int Htcl_Init(Tcl_Interp*) { return TCL_OK; }
+
 // --- Package set-up ----------------------------------------------------------
 
-void htcl_begin_package_setup(const char* package, const char*, const char*, const char*, bool)
+void htcl_begin_package_setup(const char* package, const char* version, const char*, const char*, bool)
 {
-    const std::string name = std::string(package[0] == ':' && package[1] == ':' ? "" : "::") + package;
-    HTCL_STATE& s = state();
-    HTCL_PACKAGE* found = nullptr;
-    for (const auto& candidate : s.m_packages) {
-        if (candidate->m_name == name) {
-            found = candidate.get();
-        }
-    }
-    if (found == nullptr) {
-        s.m_packages.push_back(std::make_unique<HTCL_PACKAGE>());
-        found = s.m_packages.back().get();
-        found->m_name = name;
-    }
-    s.m_setup = found;
+    HTCL_SETUP& current = setup();
+    current.m_open = true;
+    current.m_package = std::string(package[0] == ':' && package[1] == ':' ? "" : "::") + package;
+    current.m_version = version != nullptr ? version : "";
 }
 
 void htcl_register_callbacks(const HTCL_CALLBACK* table)
 {
-    HTCL_PACKAGE& package = open_setup();
-    Tcl_Interp* interp = state().m_interp;
+    const HTCL_SETUP& current = open_setup();
+    Tcl_Interp* interp = htcl_get_interpreter();
     if (interp == nullptr) {
         return;
     }
+    HTCL_INTERP& state = HTCL_INTERP::of(interp);
+    HTCL_PACKAGE& package = state.package(current.m_package);
+    state.make_forwarder(htcl_forwarder_proc, htcl_forwarder_nr_proc);
     for (const HTCL_CALLBACK* record = table; record->m_proc != nullptr; ++record) {
         const std::string full_name = package.m_name + "::" + record->m_name;
-        auto* entry = new HTCL_COMMAND_ENTRY{&package, record->m_proc, record->m_client_data, interp, nullptr};
-        entry->m_token = Tcl_CreateCommand(interp, full_name.c_str(), dispatch, entry, forget_command);
-        package.m_commands.push_back(entry);
+        auto* command = new HTCL_COMMAND{&package, record->m_proc, record->m_client_data, nullptr};
+        // A command of the same name, an earlier registration's, is deleted first.
+        command->m_token =
+            Tcl_NRCreateCommand(interp, full_name.c_str(), run_command_outside_nr, run_command, command, forget_command);
+        if (command->m_token == nullptr) {  // the interpreter is being deleted
+            delete command;
+            continue;
+        }
+        state.hold();
+        package.m_commands.push_back(command);
         if (Tcl_Namespace* ns = Tcl_FindNamespace(interp, package.m_name.c_str(), nullptr, 0)) {
             Tcl_Export(interp, ns, record->m_name, 0);
         }
     }
 }
 
-void htcl_end_package_setup() { state().m_setup = nullptr; }
+void htcl_end_package_setup() { setup().m_open = false; }
 
-void htcl_unregister_package(Tcl_Interp* interp)
+int htcl_unregister_package(Tcl_Interp* interp)
 {
-    HTCL_PACKAGE& package = open_setup();
-    std::vector<HTCL_COMMAND_ENTRY*> doomed;
-    for (HTCL_COMMAND_ENTRY* entry : package.m_commands) {
-        if (entry->m_interp == interp) {
-            doomed.push_back(entry);
+    const HTCL_SETUP& current = open_setup();
+    HTCL_INTERP* state = HTCL_INTERP::find(interp);
+    HTCL_PACKAGE* package = state != nullptr ? state->find_package(current.m_package) : nullptr;
+    if (package != nullptr && package->m_running > 0) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot unload package \"%s\" while one of its commands is running",
+                                               current.m_package.c_str()));
+        Tcl_SetErrorCode(interp, "HTCL", "PACKAGE", "BUSY", current.m_package.c_str(), nullptr);
+        return TCL_ERROR;
+    }
+    if (package != nullptr) {
+        state->hold();  // deleting the last command must not free the state under us
+        const std::vector<HTCL_COMMAND*> doomed = package->m_commands;
+        for (HTCL_COMMAND* command : doomed) {
+            Tcl_DeleteCommandFromToken(interp, command->m_token);  // its delete procedure frees it
         }
+        state->release();
     }
-    for (HTCL_COMMAND_ENTRY* entry : doomed) {
-        Tcl_DeleteCommandFromToken(interp, entry->m_token);  // its delete procedure frees the entry
-    }
-    forget_provide(interp, package.m_name);
-}
-
-// --- The interpreter ---------------------------------------------------------
-
-Tcl_Interp* htcl_get_interpreter() { return state().m_interp; }
-
-Tcl_Interp* htcl_current_interpreter() { return t_call != nullptr ? t_call->m_interp : state().m_interp; }
-
-const std::string* htcl_current_namespace() { return t_call != nullptr ? &t_call->m_package->m_name : nullptr; }
-
-void htcl_set_interpreter(Tcl_Interp* interp)
-{
-    HTCL_STATE& s = state();
-    if (s.m_interp == interp) {
-        return;
-    }
-    if (s.m_interp != nullptr) {
-        Tcl_DontCallWhenDeleted(s.m_interp, forget_interpreter, nullptr);
-    }
-    s.m_interp = interp;
-    if (interp != nullptr) {
-        Tcl_CallWhenDeleted(interp, forget_interpreter, nullptr);
-    }
-}
-
-extern "C" int Htcl_Init(Tcl_Interp* interp)
-{
-    htcl_set_interpreter(interp);
+    forget_provide(interp, current.m_package, current.m_version);
     return TCL_OK;
 }
+
+// --- Loading -------------------------------------------------------------------
 
 bool htcl_is_dynamically_loading()
 {
     return !g_start_up.m_with_program || objects_loaded() != g_start_up.m_objects_loaded;
 }
 
-void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer) { state().m_observer = observer; }
+void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer) { g_observer.store(observer); }
 
-HTCL_EVAL_OBSERVER htcl_eval_observer() { return state().m_observer; }
+HTCL_EVAL_OBSERVER htcl_eval_observer() { return g_observer.load(std::memory_order_relaxed); }

@@ -2,11 +2,15 @@
 // package, turns its command table into Tcl commands, parses `-name value`
 // arguments against an option table, and evaluates forwarding scripts.
 //
-// Our stand-in is a shared library that is itself loadable into Tcl
-// (`load libcbl_htcl.so Htcl`), so a plain tclsh can host it: loading it tells
-// the layer which interpreter the packages live in. A host program that links
-// it at build time hands it its interpreter with htcl_set_interpreter instead.
-// The layer serves one interpreter at a time, on that interpreter's thread.
+// The layer serves any number of interpreters in any number of threads. It
+// keeps its state per interpreter (Tcl's associated data) and per thread (the
+// interpreter it is acting for), never one "current interpreter" for the
+// process, and touches an interpreter only from that interpreter's thread.
+//
+// Our stand-in is a shared library, loaded with the extension that needs it
+// (or by Tcl: `load libcbl_htcl.so Htcl`), and never unloaded again: Tcl may
+// still call its procedures (an interpreter's clean-up, a coroutine being
+// unwound) after every package on it is gone.
 #ifndef CBL_HTCL_H
 #define CBL_HTCL_H
 
@@ -55,7 +59,8 @@ struct HTCL_CMD_DEFINITION {
 };
 
 /// A command ready for argument parsing: its option records, the values its
-/// help options have, and its help and error texts, all prepared once.
+/// help options have, and its help and error texts, all prepared once. It is
+/// only read afterwards, so threads may share it.
 class HTCL_CMD {
 public:
     /// At most this many option records per command.
@@ -116,9 +121,9 @@ public:
 
     /// Parses `-name value` pairs (argv[0] is the command word). Returns 0
     /// (TCL_OK) when the call is valid; `handled` is then set when a help
-    /// option was given and its text is already the interpreter's result.
-    /// Any other result is the Tcl code to return, with the error message and
-    /// errorCode set in the interpreter.
+    /// option was given and its text is already the result of the interpreter
+    /// the layer acts for. Any other result is the Tcl code to return, with
+    /// the error message and errorCode set there.
     int process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled, int argc, const char** argv);
 
     /// The text given for an option of the parsed command; empty text when the
@@ -135,41 +140,93 @@ private:
     const char* m_values[HTCL_CMD::MAX_OPTIONS] = {};
 };
 
-/// Opens the setup of a package (its namespace is the package name, such as
-/// "::zentor::brandle"); the calls that follow apply to it. The package is
-/// known by its name alone: the version, the library name and entry-point
-/// prefix (either may be null) and which way the setup goes are accepted as
+// --- The interpreter ---------------------------------------------------------
+
+/// The interpreter the layer is acting for right now on this thread: that of
+/// the innermost HTCL_INTERPRETER_SCOPE, which includes every command call
+/// running through the layer; else the one the host handed over with
+/// htcl_set_interpreter; else null.
+Tcl_Interp* htcl_get_interpreter();
+
+struct HTCL_CALL;
+
+/// While it lives, the layer acts for `interp` on this thread. An extension's
+/// Tcl entry points (its Init and Unload procedures) open one for the
+/// interpreter Tcl passes them before they set their package up or tear it
+/// down. Scopes nest; they are opened and closed in the same function.
+class HTCL_INTERPRETER_SCOPE {
+public:
+    explicit HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp);
+    ~HTCL_INTERPRETER_SCOPE();
+    HTCL_INTERPRETER_SCOPE(const HTCL_INTERPRETER_SCOPE&) = delete;
+    HTCL_INTERPRETER_SCOPE& operator=(const HTCL_INTERPRETER_SCOPE&) = delete;
+
+    Tcl_Interp* interpreter() const { return m_interp; }
+    /// The command call this scope stands for, or null for a plain scope.
+    HTCL_CALL* call() const { return m_call; }
+    const HTCL_INTERPRETER_SCOPE* outer() const { return m_outer; }
+
+protected:
+    HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp, HTCL_CALL* call);
+
+private:
+    Tcl_Interp* m_interp;
+    HTCL_CALL* m_call;
+    HTCL_INTERPRETER_SCOPE* m_outer;
+};
+
+/// A host program hands the layer the interpreter of this thread, for calls
+/// that come from the host rather than from Tcl (null forgets it). The layer
+/// forgets an interpreter by itself when it is deleted.
+void htcl_set_interpreter(Tcl_Interp* interp);
+
+// --- Package set-up ----------------------------------------------------------
+
+/// Opens, on this thread, the setup of a package (its namespace is the package
+/// name, such as "::zentor::brandle"); the calls that follow apply to it. The
+/// library name and entry-point prefix (either may be null) are accepted as
 /// the host's layer takes them, and not needed here.
 void htcl_begin_package_setup(const char* package, const char* version, const char* library,
                               const char* prefix, bool unregistering);
-/// Creates a command `<package>::<name>` in the interpreter for every record up
-/// to the one with a null procedure, and exports it from the package's
-/// namespace. Without an interpreter nothing is created.
+/// Creates a command `<package>::<name>` in htcl_get_interpreter() for every
+/// record up to the one with a null procedure, and exports it from the
+/// package's namespace. Without an interpreter nothing is created.
 void htcl_register_callbacks(const HTCL_CALLBACK* table);
 /// Closes the setup opened by htcl_begin_package_setup.
 void htcl_end_package_setup();
 
-/// The interpreter the packages live in, or null when there is none.
-Tcl_Interp* htcl_get_interpreter();
-/// The interpreter of the innermost command call running through the layer
-/// on this thread, else htcl_get_interpreter(). Argument errors go there.
-Tcl_Interp* htcl_current_interpreter();
-/// A host program hands the layer its interpreter (null forgets it). The layer
-/// forgets an interpreter by itself when it is deleted.
-void htcl_set_interpreter(Tcl_Interp* interp);
 /// Removes the commands of the package named by the open setup from `interp`,
-/// and its `package provide`; its `package ifneeded` scripts stay, so the
-/// package can be required again.
-void htcl_unregister_package(Tcl_Interp* interp);
+/// and its `package provide` when the version provided is the setup's (its
+/// `package ifneeded` scripts stay, so it can be required again). Refused,
+/// with TCL_ERROR and a message in `interp`, while one of those commands is
+/// running there (suspended in a coroutine counts as running): nothing is
+/// removed then. Otherwise TCL_OK.
+int htcl_unregister_package(Tcl_Interp* interp);
+
+// --- Scripts -----------------------------------------------------------------
 
 /// Rewrites `text` so that, between double quotes in a Tcl script, it reads
 /// back as one word equal to the original text: nothing in it is substituted
 /// or evaluated.
 void htcl_transform_string(std::string& text);
-/// Evaluates a script in the namespace of the package whose command is
-/// running (the global namespace outside a command), at global level: no
-/// variable of the calling frame is visible. Returns the Tcl result code.
+
+/// Evaluates a script as `namespace eval <package> $script` would, evaluated
+/// at global level, for the package whose command is running: commands are
+/// found in the package's namespace, then its `namespace path`, then the
+/// global namespace, then through its `namespace unknown` handler; the script
+/// runs one level below the global level, in the namespace; errorInfo reads
+/// as Tcl's does for that script.
+///
+/// Within a command procedure the evaluation is left to Tcl's non-recursive
+/// engine: the script runs after the procedure returns TCL_OK, and its
+/// outcome becomes the command's. The call itself returns TCL_OK at once, so
+/// a command procedure hands over one script, as its last step, and returns
+/// what htcl_tcl_eval returned. Outside a command procedure of the layer, the
+/// script is evaluated at once in the global namespace at global level, and
+/// its Tcl result code is returned.
 int htcl_tcl_eval(Tcl_Interp* interp, const std::string& script);
+
+// --- Loading -----------------------------------------------------------------
 
 /// Called from a library's static initialiser: true when the library is being
 /// brought in by a loader call after the program started (Tcl's `load`), false
@@ -180,8 +237,8 @@ bool htcl_is_dynamically_loading();
 using HTCL_EVAL_OBSERVER = void (*)(const std::string& script);
 void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer);
 
-/// Tcl's entry point for `load libcbl_htcl.so Htcl`: the layer adopts the
-/// interpreter it is loaded into.
+/// Tcl's entry point for `load libcbl_htcl.so Htcl`. The layer needs no set-up
+/// in an interpreter; this only lets a plain tclsh load it on its own.
 extern "C" int Htcl_Init(Tcl_Interp* interp);
 
 #endif

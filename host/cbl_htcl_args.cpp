@@ -152,23 +152,22 @@ int HTCL_ARGS::process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled,
 {
     m_cmd = cmd;
     std::fill(m_values, m_values + cmd->option_count(), "");
-    Tcl_Interp* interp = htcl_current_interpreter();
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
         const int value = word[0] == '-' ? cmd->definition().m_lookup(word + 1) : 0;
         if (const std::string* help = cmd->help_for(value)) {
-            return report_help(interp, *help, handled);
+            return report_help(htcl_get_interpreter(), *help, handled);
         }
         const int slot = cmd->slot_of(value);
         if (slot < 0) {
-            return report_bad_option(interp, word);
+            return report_bad_option(htcl_get_interpreter(), word);
         }
-        const char* name = cmd->definition().m_arg_name(value);
         if (i + 1 == argc) {
-            return report_missing_value(interp, name);
+            return report_missing_value(htcl_get_interpreter(), cmd->definition().m_arg_name(value));
         }
         const char* text = argv[++i];
-        if (cmd->option(slot).m_is_list && !check_list(interp, name, text)) {
+        if (cmd->option(slot).m_is_list
+            && !check_list(htcl_get_interpreter(), cmd->definition().m_arg_name(value), text)) {
             return TCL_ERROR;
         }
         m_values[slot] = text;

@@ -7,15 +7,22 @@
 set(BRANDLE_TCL_VERSION 1.0)
 set(BRANDLE_TCL_PACKAGE_DIR lib/brandle${BRANDLE_TCL_VERSION})
 
-add_library(corvex_brandle SHARED
+# The extension's code, shared by the library and the unit tests (which call
+# its inner functions); the library exports its five entry points only
+# (brandle_tcl_exports.map), not the host stand-ins linked into it.
+add_library(corvex_brandle_objects OBJECT
   brandle_tcl_args_auto.cpp brandle_tcl_args_auto.h
   brandle_tcl_commands.cpp
 )
-target_include_directories(corvex_brandle PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(corvex_brandle_objects PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # Tcl_StaticPackage has no stubs entry: the extension links libtcl itself.
-target_link_libraries(corvex_brandle
-  PUBLIC cbl_htcl
-  PRIVATE ${TCL_LIBRARY} cbl_ktl cbl_mem cbl_msg cbl_gen)
+target_link_libraries(corvex_brandle_objects
+  PUBLIC cbl_htcl ${TCL_LIBRARY} cbl_ktl cbl_mem cbl_msg cbl_gen)
+add_library(corvex_brandle SHARED)
+target_link_libraries(corvex_brandle PUBLIC corvex_brandle_objects)
+set(BRANDLE_TCL_EXPORTS ${CMAKE_CURRENT_SOURCE_DIR}/brandle_tcl_exports.map)
+target_link_options(corvex_brandle PRIVATE "LINKER:--version-script=${BRANDLE_TCL_EXPORTS}")
+set_target_properties(corvex_brandle PROPERTIES LINK_DEPENDS ${BRANDLE_TCL_EXPORTS})
 
 set_target_properties(corvex_brandle cbl_htcl PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}

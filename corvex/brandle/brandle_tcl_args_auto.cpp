@@ -286,15 +286,39 @@ const char* brandle_tcl_procedure(BRANDLE_COMMAND command) { return PROCEDURES[c
 
 // --- Registration and exports --------------------------------------------------
 
+namespace {
+
+/// Removes the package from `interp`; TCL_ERROR, with the binding layer's
+/// message, while one of its commands runs there.
+int unregister(Tcl_Interp* interp)
+{
+    htcl_begin_package_setup(PACKAGE_NAME, PACKAGE_VERSION, LIBRARY_NAME, ENTRY_PREFIX, true);
+    const int code = htcl_unregister_package(interp);
+    htcl_end_package_setup();
+    return code;
+}
+
+} // namespace
+
 int brandle_brandle_register_tcl()
 {
     htcl_begin_package_setup(PACKAGE_NAME, PACKAGE_VERSION, nullptr, nullptr, false);
     htcl_register_callbacks(BRANDLE_TCL_CALLBACKS);
     htcl_end_package_setup();
-    if (htcl_get_interpreter() == nullptr) {
+    Tcl_Interp* interp = htcl_get_interpreter();
+    if (interp == nullptr) {
         internal_error("A Tcl interpreter must exist before registering ::zentor::brandle!", __LINE__);
     }
-    return Tcl_PkgProvideEx(htcl_get_interpreter(), PACKAGE_NAME, PACKAGE_VERSION, nullptr);
+    const int code = Tcl_PkgProvideEx(interp, PACKAGE_NAME, PACKAGE_VERSION, nullptr);
+    if (code != TCL_OK) {
+        // Tcl does not count a load whose Init failed, and may unmap the
+        // library while commands made here still point into it: they go,
+        // and Tcl's message stays.
+        Tcl_InterpState saved = Tcl_SaveInterpState(interp, code);
+        unregister(interp);
+        Tcl_RestoreInterpState(interp, saved);
+    }
+    return code;
 }
 
 void brandle_brandle_unregister_tcl()
@@ -303,21 +327,25 @@ void brandle_brandle_unregister_tcl()
     if (interp == nullptr) {
         internal_error("A Tcl interpreter must exist before unregistering ::zentor::brandle!", __LINE__);
     }
-    htcl_begin_package_setup(PACKAGE_NAME, PACKAGE_VERSION, LIBRARY_NAME, ENTRY_PREFIX, true);
-    htcl_unregister_package(interp);
-    htcl_end_package_setup();
+    unregister(interp);
 }
 
-extern "C" int Brandle_Init(Tcl_Interp*)
+extern "C" int Brandle_Init(Tcl_Interp* interp)
 {
-    brandle_brandle_register_tcl();
-    return TCL_OK;
+    const HTCL_INTERPRETER_SCOPE scope(interp);
+    return brandle_brandle_register_tcl();
 }
 
-extern "C" int Brandle_Unload(Tcl_Interp*, int)
+// Tcl passes TCL_UNLOAD_DETACH_FROM_INTERPRETER while other interpreters
+// still have the library loaded, and TCL_UNLOAD_DETACH_FROM_PROCESS when it
+// unmaps the library right after. Either way only this interpreter's commands
+// go: what the library keeps for the process (its lookup tables and command
+// objects) is released by its static destructors when it is unmapped, never
+// while another interpreter may still use it.
+extern "C" int Brandle_Unload(Tcl_Interp* interp, int)
 {
-    brandle_brandle_unregister_tcl();
-    return TCL_OK;
+    const HTCL_INTERPRETER_SCOPE scope(interp);
+    return unregister(interp);
 }
 
 int brandle_status() { return 1; }

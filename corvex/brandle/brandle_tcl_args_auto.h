@@ -86,15 +86,21 @@ int brandle_tcl_parse_hdl(ClientData, Tcl_Interp* interp, int argc, const char**
 int brandle_tcl_parse_tcl(ClientData, Tcl_Interp* interp, int argc, const char** argv);
 int brandle_tcl_compute_temp_ver_code(ClientData, Tcl_Interp* interp, int argc, const char** argv);
 
+// The library's five exports; nothing else leaves it (brandle_tcl_exports.map).
 extern "C" {
-/// Tcl's entry point for `load ... Brandle`: registers the package; always 0.
+/// Tcl's entry point for `load ... Brandle`: registers the package in the
+/// interpreter Tcl passes; returns the result of providing it, so that a
+/// failed provide fails the load (and leaves no command behind).
 int Brandle_Init(Tcl_Interp* interp);
-/// Tcl's entry point for `unload`: unregisters the package; always 0.
+/// Tcl's entry point for `unload`: removes the package from the interpreter
+/// Tcl passes, and only from it. TCL_ERROR, with nothing removed, while one
+/// of its commands is running there; otherwise 0.
 int Brandle_Unload(Tcl_Interp* interp, int flags);
-/// Creates the commands in the binding layer's interpreter and provides the
-/// package; returns the result of Tcl_PkgProvideEx.
+/// Creates the commands in the interpreter the binding layer acts for and
+/// provides the package; returns the result of Tcl_PkgProvideEx.
 int brandle_brandle_register_tcl();
-/// Removes the commands and the package from the binding layer's interpreter.
+/// Removes the commands and the package from the interpreter the binding
+/// layer acts for.
 void brandle_brandle_unregister_tcl();
 }
 

@@ -5,8 +5,11 @@
 //
 // The commands share one code path and differ only in their BRANDLE_COMMAND.
 // Each command's HTCL_CMD is built on its first call and kept in a cache
-// until the library is unloaded, so a call allocates no table.
+// until the library is unloaded, so a call allocates no table. Interpreters
+// of several threads share the cache.
 #include "brandle_tcl_args_auto.h"
+
+#include <atomic>
 
 namespace {
 
@@ -18,25 +21,30 @@ public:
     BRANDLE_COMMAND_CACHE& operator=(const BRANDLE_COMMAND_CACHE&) = delete;
     ~BRANDLE_COMMAND_CACHE()
     {
-        for (HTCL_CMD*& slot : m_commands) {
-            delete slot;
-            slot = nullptr;
+        for (std::atomic<HTCL_CMD*>& slot : m_commands) {
+            delete slot.exchange(nullptr);
         }
     }
 
-    /// The library is used from one interpreter thread at a time, so filling
-    /// a slot takes no lock.
+    /// Threads that find a slot empty at the same time each build a command
+    /// object; the first one stored is kept, the others are dropped.
     const HTCL_CMD* get(BRANDLE_COMMAND command)
     {
-        HTCL_CMD*& slot = m_commands[command];
-        if (slot == nullptr) {
-            slot = new HTCL_CMD(&brandle_tcl_definition(command));
+        std::atomic<HTCL_CMD*>& slot = m_commands[command];
+        HTCL_CMD* cmd = slot.load(std::memory_order_acquire);
+        if (cmd == nullptr) {
+            auto* built = new HTCL_CMD(&brandle_tcl_definition(command));
+            if (slot.compare_exchange_strong(cmd, built, std::memory_order_acq_rel)) {
+                cmd = built;
+            } else {
+                delete built;
+            }
         }
-        return slot;
+        return cmd;
     }
 
 private:
-    HTCL_CMD* m_commands[BRANDLE_COMMAND_COUNT] = {};
+    std::atomic<HTCL_CMD*> m_commands[BRANDLE_COMMAND_COUNT] = {};
 };
 
 BRANDLE_COMMAND_CACHE& command_cache()

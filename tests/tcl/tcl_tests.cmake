@@ -45,5 +45,5 @@ add_executable(brandle_tcl_unit_tests
   tcl/tcl_test_support.cpp tcl/tcl_test_support.h
 )
 target_include_directories(brandle_tcl_unit_tests PRIVATE ${TCL_TEST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../unit)
-target_link_libraries(brandle_tcl_unit_tests PRIVATE corvex_brandle cbl_htcl cbl_msg GTest::gtest_main)
+target_link_libraries(brandle_tcl_unit_tests PRIVATE corvex_brandle_objects cbl_htcl cbl_msg GTest::gtest_main)
 gtest_discover_tests(brandle_tcl_unit_tests DISCOVERY_TIMEOUT 60)

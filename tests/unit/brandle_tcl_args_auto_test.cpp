@@ -239,12 +239,15 @@ TEST_F(BrandleTclRegistration, RegisteringCreatesTheCommandsAndProvidesThePackag
                         "::zentor::brandle::parse_tcl}");
 }
 
-TEST_F(BrandleTclRegistration, InitReturnsZeroEvenWhenProvidingFails)
+TEST_F(BrandleTclRegistration, AFailedProvideFailsInitAndLeavesNoCommand)
 {
     // Another version already provided makes Tcl_PkgProvideEx fail.
     ASSERT_EQ(eval("package provide ::zentor::brandle 2.0"), TCL_OK);
     EXPECT_EQ(brandle_brandle_register_tcl(), TCL_ERROR);
-    EXPECT_EQ(Brandle_Init(m_interp), TCL_OK);
+    EXPECT_EQ(Brandle_Init(m_interp), TCL_ERROR);
+    EXPECT_EQ(result(), "conflicting versions provided for package \"::zentor::brandle\": 2.0, then 1.0");
+    EXPECT_EQ(eval("list [package provide ::zentor::brandle] [info commands ::zentor::brandle::*]"), TCL_OK);
+    EXPECT_EQ(result(), "2.0 {}");
 }
 
 TEST_F(BrandleTclRegistration, UnregisteringRemovesTheCommandsAndThePackage)

@@ -227,7 +227,7 @@ TEST_F(CblHtclPackage, ScriptsOfACommandFindCommandsInItsNamespaceFirstAtGlobalL
         const char* expected;
     };
     const CASE cases[] = {
-        {"where \"x\"", "fixture 1 x"},            // literal: found in the namespace
+        {"where \"x\"", "fixture 2 x"},            // literal: found in the namespace
         {"elsewhere \"x\"", "global-only x"},      // literal: found globally
         {"where [set v]", "fixture 2 inside"},     // not literal: as namespace eval at level #0
         {"::where \"x\"", "global x"},
@@ -271,7 +271,6 @@ TEST(CblHtclInterpreter, ADeletedInterpreterIsForgotten)
     Tcl_Interp* interp = Tcl_CreateInterp();
     htcl_set_interpreter(interp);
     EXPECT_EQ(htcl_get_interpreter(), interp);
-    EXPECT_EQ(htcl_current_interpreter(), interp);
     Tcl_DeleteInterp(interp);
     EXPECT_EQ(htcl_get_interpreter(), nullptr);
 }
