@@ -3,7 +3,9 @@
 // Start-up opens every file before either source is read, then builds both
 // programs (each reads and tokenizes its whole source). The sequence compiles
 // the AC program, makes its labels signals of class "ac" in the instruction
-// program, compiles that, and runs the writers in a fixed order.
+// program, compiles that, and runs the writers in a fixed order. The outputs
+// replace their old files only after the last writer: a run that fails at any
+// point leaves them as they were.
 #include "brandle_ravlin.h"
 
 #include "cbl_mem.h"
@@ -34,7 +36,7 @@ void start_memory_logging()
     MEM_MANAGER::dump_memory_on_exit("brandle_ravlin_memory.dmp");
 }
 
-std::unique_ptr<SEQ_PROGRAM> build_program(std::ifstream& source, const std::string& name,
+std::unique_ptr<SEQ_PROGRAM> build_program(SEQ_SOURCE_FILE& source, const std::string& name,
                                            const SEQ_MACRO_TABLE& macros, const PROGRAM_PARAMETERS& parameters)
 {
     return std::make_unique<SEQ_PROGRAM>(&source, name, macros, false, parameters.m_num_address_bits,
@@ -56,10 +58,13 @@ void link_ac_labels(const SEQ_PROGRAM& ac_program, SEQ_PROGRAM& inst_program)
 
 int ravlin_main(int argc, const char** argv)
 {
+#ifndef RAVLIN_FUZZ_BUILD
+    report_out_of_memory_as_error();
+#endif
     start_memory_logging();
 
     RAVLIN_OPTIONS options;
-    RAVLIN_STREAMS streams;
+    RAVLIN_FILES files;
     SEQ_MACRO_TABLE macros;
 
     print_line("Tessaro Sequencer Microcode Compiler");
@@ -68,32 +73,33 @@ int ravlin_main(int argc, const char** argv)
     const std::string program_name = argc > 0 && argv[0] ? argv[0] : "";
     scan_arguments(argc, argv, program_name, options, macros);
     check_required_options(options, program_name);
-    check_outputs_are_distinct(options);
-    open_files(options, streams);
+    resolve_files(options, files);
+    check_outputs_are_distinct(files);
+    open_files(files);
 
-    std::unique_ptr<SEQ_PROGRAM> ac_program = build_program(streams.m_ac_source, options.m_ac_code, macros, AC_PARAMETERS);
+    std::unique_ptr<SEQ_PROGRAM> ac_program = build_program(files.m_ac_source, options.m_ac_code, macros, AC_PARAMETERS);
     std::unique_ptr<SEQ_PROGRAM> inst_program =
-        build_program(streams.m_inst_source, options.m_inst_code, macros, INST_PARAMETERS);
+        build_program(files.m_inst_source, options.m_inst_code, macros, INST_PARAMETERS);
 
     ac_program->compile();
     link_ac_labels(*ac_program, *inst_program);
     inst_program->compile();
 
-    ac_program->write_rom(streams.m_ac_rom, options.m_ac_rom, map_file_name(options.m_ac_code));
-    inst_program->write_rom(streams.m_inst_rom, options.m_inst_rom, map_file_name(options.m_inst_code));
-    if (!options.m_ac_rom_init.empty()) {
-        ac_program->write_rom_init(streams.m_ac_rom_init, options.m_ac_rom_init, "ac_rom_init");
+    ac_program->write_rom(files.m_ac_rom, files.m_ac_map);
+    inst_program->write_rom(files.m_inst_rom, files.m_inst_map);
+    if (files.m_ac_rom_init.is_open()) {
+        ac_program->write_rom_init(files.m_ac_rom_init, "ac_rom_init");
     }
-    if (!options.m_inst_rom_init.empty()) {
-        inst_program->write_rom_init(streams.m_inst_rom_init, options.m_inst_rom_init, "inst_rom_init");
+    if (files.m_inst_rom_init.is_open()) {
+        inst_program->write_rom_init(files.m_inst_rom_init, "inst_rom_init");
     }
-    ac_program->write_c_header(streams.m_header, options.m_header);
-    inst_program->write_c_header(streams.m_header, options.m_header);
-    inst_program->write_verilog_header(streams.m_vheader, options.m_vheader);
+    ac_program->write_c_header(files.m_header);
+    inst_program->write_c_header(files.m_header);
+    inst_program->write_verilog_header(files.m_vheader);
 
     ac_program.reset();
     inst_program.reset();
-    close_files(options, streams);
+    finish_files(files);
     print_info("Microcode compilation successful");
     return 0;
 }

@@ -1,50 +1,64 @@
-// The compiler's files: distinct outputs, and opening every stream up front.
+// The compiler's files: distinct outputs, opening up front, and the commit.
 //
-// All outputs are created (empty) before either source is read, so a failed
-// run leaves empty files rather than stale ones from an earlier run.
+// Nothing a run writes is in place before the run has succeeded: outputs are
+// written beside their final names and renamed at the end (see
+// SEQ_OUTPUT_FILE). A failed run leaves every output as it was.
 #include "ravlin_files.h"
 
 #include "seq_diagnostics.h"
 
-#include <filesystem>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-struct NAMED_FILE {
-    const std::string* m_name;
+struct WRITTEN_FILE {
+    const SEQ_OUTPUT_FILE* m_file;
     bool m_is_map;
 };
 
-std::filesystem::path normalised_path(const std::string& name)
-{
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
-    if (error) {
-        path = std::filesystem::absolute(name, error).lexically_normal();
-    }
-    return path;
-}
-
 [[noreturn]] void fail_same_file(const std::string& written, const std::string& other)
 {
-    fail("Cannot open \"" + written + "\" for writing: it is the same file as \"" + other + "\"");
+    fail("Cannot open " + quoted(written) + " for writing: it is the same file as " + quoted(other));
 }
 
 [[noreturn]] void fail_open(const std::string& name, const char* mode)
 {
-    fail("Cannot open \"" + name + "\" for " + mode);
+    fail("Cannot open " + quoted(name) + " for " + mode);
 }
 
-/// Opens a source for reading. A directory opens on this platform but reads
-/// as an empty file, which would compile to a silently empty ROM; it counts
-/// as a source that cannot be opened.
-void open_source(std::ifstream& stream, const std::string& name)
+/// Whether writing `written` would destroy `other`. Character devices such as
+/// /dev/null lose nothing when written twice. Several outputs may feed one
+/// FIFO, but a FIFO that is also a source would wait on itself for ever.
+bool clashes(const SEQ_FILE_TARGET& written, const SEQ_FILE_TARGET& other, bool other_is_source)
 {
-    std::error_code error;
-    if (!std::filesystem::is_directory(name, error)) {
-        stream.open(name, std::ios::in);
+    if (written.type() == S_IFCHR || other.type() == S_IFCHR) {
+        return false;
+    }
+    if (written.type() == S_IFIFO && !other_is_source) {
+        return false;
+    }
+    return written.same_file(other);
+}
+
+/// Every output, in the order the run writes them, then the maps.
+std::vector<WRITTEN_FILE> written_files(const RAVLIN_FILES& files)
+{
+    std::vector<WRITTEN_FILE> written;
+    for (const SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init,
+                                          &files.m_inst_rom_init, &files.m_header, &files.m_vheader}) {
+        if (!output->name().empty()) {
+            written.push_back({output, false});
+        }
+    }
+    written.push_back({&files.m_ac_map, true});
+    written.push_back({&files.m_inst_map, true});
+    return written;
+}
+
+void open_output(SEQ_OUTPUT_FILE& output)
+{
+    if (!output.name().empty() && !output.open()) {
+        fail_open(output.name(), "writing");
     }
 }
 
@@ -52,103 +66,75 @@ void open_source(std::ifstream& stream, const std::string& name)
 
 std::string map_file_name(const std::string& source_name) { return source_name + ".map"; }
 
-bool names_same_file(const std::string& left, const std::string& right)
+void resolve_files(const RAVLIN_OPTIONS& options, RAVLIN_FILES& files)
 {
-    struct stat left_status;
-    struct stat right_status;
-    if (stat(left.c_str(), &left_status) == 0 && stat(right.c_str(), &right_status) == 0) {
-        // Devices such as /dev/null lose nothing when written twice; only
-        // files can be overwritten by the wrong writer.
-        if (!S_ISREG(left_status.st_mode) || !S_ISREG(right_status.st_mode)) {
-            return false;
-        }
-        return left_status.st_dev == right_status.st_dev && left_status.st_ino == right_status.st_ino;
-    }
-    return normalised_path(left) == normalised_path(right);
-}
-
-void check_outputs_are_distinct(const RAVLIN_OPTIONS& options)
-{
-    const std::string ac_map = map_file_name(options.m_ac_code);
-    const std::string inst_map = map_file_name(options.m_inst_code);
-
-    // Files the run writes, in the order it writes them.
-    std::vector<NAMED_FILE> written = {{&options.m_ac_rom, false}, {&options.m_inst_rom, false}};
+    files.m_ac_source.resolve(options.m_ac_code);
+    files.m_inst_source.resolve(options.m_inst_code);
+    files.m_ac_rom.resolve(options.m_ac_rom);
+    files.m_inst_rom.resolve(options.m_inst_rom);
     if (!options.m_ac_rom_init.empty()) {
-        written.push_back({&options.m_ac_rom_init, false});
+        files.m_ac_rom_init.resolve(options.m_ac_rom_init);
     }
     if (!options.m_inst_rom_init.empty()) {
-        written.push_back({&options.m_inst_rom_init, false});
+        files.m_inst_rom_init.resolve(options.m_inst_rom_init);
     }
-    written.push_back({&options.m_header, false});
-    written.push_back({&options.m_vheader, false});
-    written.push_back({&ac_map, true});
-    written.push_back({&inst_map, true});
+    files.m_header.resolve(options.m_header);
+    files.m_vheader.resolve(options.m_vheader);
+    files.m_ac_map.resolve(map_file_name(options.m_ac_code));
+    files.m_inst_map.resolve(map_file_name(options.m_inst_code));
+}
 
+void check_outputs_are_distinct(const RAVLIN_FILES& files)
+{
+    const SEQ_SOURCE_FILE* const sources[] = {&files.m_ac_source, &files.m_inst_source};
     // Compiling one source as both programs is allowed; its two maps then
     // coincide, and the instruction map simply replaces the AC map.
-    const bool one_source = names_same_file(options.m_ac_code, options.m_inst_code);
+    const bool one_source = files.m_ac_source.target().same_file(files.m_inst_source.target());
 
+    const std::vector<WRITTEN_FILE> written = written_files(files);
     for (size_t i = 0; i < written.size(); ++i) {
-        const std::string& name = *written[i].m_name;
-        for (const std::string* source : {&options.m_ac_code, &options.m_inst_code}) {
-            if (names_same_file(name, *source)) {
-                fail_same_file(name, *source);
+        const SEQ_OUTPUT_FILE& output = *written[i].m_file;
+        for (const SEQ_SOURCE_FILE* source : sources) {
+            if (clashes(output.target(), source->target(), true)) {
+                fail_same_file(output.name(), source->name());
             }
         }
         for (size_t j = 0; j < i; ++j) {
             const bool both_maps = written[i].m_is_map && written[j].m_is_map;
-            if (!(both_maps && one_source) && names_same_file(name, *written[j].m_name)) {
-                fail_same_file(name, *written[j].m_name);
+            if (!(both_maps && one_source) && clashes(output.target(), written[j].m_file->target(), false)) {
+                fail_same_file(output.name(), written[j].m_file->name());
             }
         }
     }
 }
 
-void open_files(const RAVLIN_OPTIONS& options, RAVLIN_STREAMS& streams)
+void open_files(RAVLIN_FILES& files)
 {
-    const auto write_mode = std::ios::out | std::ios::trunc;
-
-    // Every open is attempted before any is checked, so all outputs exist
-    // (empty) even when a source is missing.
-    open_source(streams.m_ac_source, options.m_ac_code);
-    open_source(streams.m_inst_source, options.m_inst_code);
-    streams.m_ac_rom.open(options.m_ac_rom, write_mode);
-    streams.m_inst_rom.open(options.m_inst_rom, write_mode);
-    if (!options.m_ac_rom_init.empty()) {
-        streams.m_ac_rom_init.open(options.m_ac_rom_init, write_mode);
+    for (SEQ_SOURCE_FILE* source : {&files.m_ac_source, &files.m_inst_source}) {
+        if (!source->open()) {
+            fail_open(source->name(), "reading");
+        }
     }
-    if (!options.m_inst_rom_init.empty()) {
-        streams.m_inst_rom_init.open(options.m_inst_rom_init, write_mode);
+    for (SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
+                                    &files.m_header, &files.m_vheader}) {
+        open_output(*output);
     }
-    streams.m_header.open(options.m_header, write_mode);
-    streams.m_vheader.open(options.m_vheader, write_mode);
-
-    if (!streams.m_ac_source.is_open()) fail_open(options.m_ac_code, "reading");
-    if (!streams.m_inst_source.is_open()) fail_open(options.m_inst_code, "reading");
-    if (!streams.m_ac_rom.is_open()) fail_open(options.m_ac_rom, "writing");
-    if (!streams.m_inst_rom.is_open()) fail_open(options.m_inst_rom, "writing");
-    if (!options.m_ac_rom_init.empty() && !streams.m_ac_rom_init.is_open()) fail_open(options.m_ac_rom_init, "writing");
-    if (!options.m_inst_rom_init.empty() && !streams.m_inst_rom_init.is_open()) fail_open(options.m_inst_rom_init, "writing");
-    if (!streams.m_header.is_open()) fail_open(options.m_header, "writing");
-    if (!streams.m_vheader.is_open()) fail_open(options.m_vheader, "writing");
 }
 
-void close_files(const RAVLIN_OPTIONS& options, RAVLIN_STREAMS& streams)
+void finish_files(RAVLIN_FILES& files)
 {
-    streams.m_ac_source.close();
-    streams.m_inst_source.close();
-    const std::pair<std::ofstream*, const std::string*> outputs[] = {
-        {&streams.m_ac_rom, &options.m_ac_rom},           {&streams.m_inst_rom, &options.m_inst_rom},
-        {&streams.m_header, &options.m_header},           {&streams.m_vheader, &options.m_vheader},
-        {&streams.m_ac_rom_init, &options.m_ac_rom_init}, {&streams.m_inst_rom_init, &options.m_inst_rom_init},
-    };
-    for (const auto& [stream, name] : outputs) {
-        if (stream->is_open()) {
-            stream->close();
-            if (stream->fail()) {
-                fail("Cannot write \"" + *name + "\"");
-            }
+    files.m_ac_source.close();
+    files.m_inst_source.close();
+    // Every output must be complete before any of them replaces its old file.
+    for (SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_header, &files.m_vheader,
+                                    &files.m_ac_rom_init, &files.m_inst_rom_init}) {
+        if (!output->close()) {
+            fail("Cannot write " + quoted(output->name()));
         }
+    }
+    if (const SEQ_OUTPUT_FILE* failed =
+            commit_outputs({&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
+                            &files.m_header, &files.m_vheader, &files.m_ac_map, &files.m_inst_map})) {
+        fail("Cannot write " + quoted(failed->name()));
     }
 }

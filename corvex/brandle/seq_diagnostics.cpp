@@ -3,6 +3,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+
+namespace {
+
+/// The source being read, for the out-of-memory message; null otherwise.
+const std::string* g_reading_file = nullptr;
+
+void write_text(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+/// Called by operator new when memory runs out. It must not allocate: the
+/// line is written piece by piece into standard output's existing buffer.
+void out_of_memory()
+{
+    write_text("Error: Out of memory");
+    if (g_reading_file != nullptr) {
+        write_text(" while reading \"");
+        write_text(*g_reading_file);
+        write_text("\"");
+    }
+    write_text("\n");
+    end_run(USER_ERROR_STATUS);
+}
+
+} // namespace
 
 void print_line(std::string_view line)
 {
@@ -54,3 +78,12 @@ std::string format_location(std::string_view file_name, uint32_t line_index)
     const uint32_t number = line_index + 1u;
     return std::string(file_name).append("(").append(std::to_string(number)).append(")");
 }
+
+void report_out_of_memory_as_error() { std::set_new_handler(out_of_memory); }
+
+SEQ_READING_SCOPE::SEQ_READING_SCOPE(const std::string& file_name) : m_outer(g_reading_file)
+{
+    g_reading_file = &file_name;
+}
+
+SEQ_READING_SCOPE::~SEQ_READING_SCOPE() { g_reading_file = m_outer; }

@@ -48,13 +48,43 @@ std::string quoted(std::string_view text);
 /// 32-bit arithmetic (so the index before the first line shows as 0).
 std::string format_location(std::string_view file_name, uint32_t line_index);
 
+/// From now on memory exhaustion ends the run with "Error: Out of memory" on
+/// standard output and status 1, instead of an exception.
+void report_out_of_memory_as_error();
+
+/// While one lives, memory exhaustion is reported as happening while reading
+/// the named source.
+class SEQ_READING_SCOPE {
+public:
+    explicit SEQ_READING_SCOPE(const std::string& file_name);
+    ~SEQ_READING_SCOPE();
+    SEQ_READING_SCOPE(const SEQ_READING_SCOPE&) = delete;
+    SEQ_READING_SCOPE& operator=(const SEQ_READING_SCOPE&) = delete;
+
+private:
+    const std::string* m_outer;
+};
+
+/// The last component of a path such as __FILE__.
+constexpr const char* source_file_name(const char* path)
+{
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '/') {
+            name = c + 1;
+        }
+    }
+    return name;
+}
+
 /// Internal consistency checks of the compiler. They guard invariants that
-/// valid or invalid input alike can never break; a failure is a bug.
-#define RAVLIN_CHECK_TEXT(condition, text)                                           \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            MSG_INTERNAL_ERROR::report(text, "BRANDLE_RAVLIN", "brandle_ravlin", __LINE__); \
-        }                                                                            \
+/// valid or invalid input alike can never break; a failure is a bug, reported
+/// with the file and line of the check.
+#define RAVLIN_CHECK_TEXT(condition, text)                                                             \
+    do {                                                                                               \
+        if (!(condition)) {                                                                            \
+            MSG_INTERNAL_ERROR::report(text, "BRANDLE_RAVLIN", source_file_name(__FILE__), __LINE__); \
+        }                                                                                              \
     } while (0)
 #define RAVLIN_CHECK(condition) RAVLIN_CHECK_TEXT(condition, #condition)
 

@@ -14,7 +14,7 @@ SEQ_SIGNAL::SEQ_SIGNAL(const std::string& name, SEQ_SIGNAL_CLASS* signal_class, 
     RAVLIN_CHECK(signal_class);
 }
 
-SEQ_PROGRAM::SEQ_PROGRAM(std::ifstream* file, const std::string& name, const SEQ_MACRO_TABLE& macros,
+SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const SEQ_MACRO_TABLE& macros,
                          bool procedures_enabled, uint32_t num_address_bits, uint32_t rom_num_words)
     : m_name(name), m_procedures_enabled(procedures_enabled), m_num_address_bits(num_address_bits),
       m_memory_width(0), m_rom_num_words(rom_num_words), m_macros(macros), m_compiled(false)

@@ -8,10 +8,10 @@
 #define SEQ_PROGRAM_H
 
 #include "seq_name_table.h"
+#include "seq_output_file.h"
 #include "seq_tokenizer.h"
 
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -47,7 +47,7 @@ public:
 
 class SEQ_PROGRAM {
 public:
-    SEQ_PROGRAM(std::ifstream* file, const std::string& name, const SEQ_MACRO_TABLE& macros,
+    SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const SEQ_MACRO_TABLE& macros,
                 bool procedures_enabled, uint32_t num_address_bits, uint32_t rom_num_words);
     ~SEQ_PROGRAM();
     SEQ_PROGRAM(const SEQ_PROGRAM&) = delete;
@@ -96,19 +96,22 @@ public:
     static uint32_t format_hex(uint32_t size, uint64_t value, std::string& buf);
     /// The same digits, as a new text.
     static std::string format_hex(uint32_t size, uint64_t value);
+    /// The same digits, appended to `text`; returns the byte sum.
+    static uint32_t append_hex(std::string& text, uint32_t size, uint64_t value);
     /// One hexadecimal object record (no line end): byte count, address (its
     /// low 16 bits), type, `byte_count` data bytes of `value`, checksum.
     static std::string make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value);
     /// The ROM image (one record per ROM word, then the end record) into the
-    /// open `file`, and the map listing into a file it creates itself.
-    void write_rom(std::ofstream& file, const std::string& file_name, const std::string& map_file_name) const;
+    /// open `file`, and the map listing into `map`, which it opens itself (a
+    /// map that cannot be written is only a warning).
+    void write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const;
     /// This program's section of the C header: licence block, one address and
     /// one word macro per label, an empty line.
-    void write_c_header(std::ofstream& file, const std::string& file_name) const;
+    void write_c_header(SEQ_OUTPUT_FILE& file) const;
     /// The ROM-initialisation C source: the word count and the word array.
-    void write_rom_init(std::ofstream& file, const std::string& file_name, const std::string& array_name) const;
+    void write_rom_init(SEQ_OUTPUT_FILE& file, const std::string& array_name) const;
     /// The Verilog header: one address macro per label, an empty line.
-    void write_verilog_header(std::ofstream& file, const std::string& file_name) const;
+    void write_verilog_header(SEQ_OUTPUT_FILE& file) const;
 
     // --- data ----------------------------------------------------------------
     std::string m_name;                 ///< source file name as typed

@@ -1,9 +1,10 @@
 // SEQ_TOKENIZER: reading, the cursor and the directive scan.
 #include "seq_tokenizer.h"
 
-#include "cbl_gen.h"
 #include "seq_diagnostics.h"
 #include "seq_program.h"
+
+#include <cstring>
 
 namespace {
 
@@ -16,7 +17,7 @@ bool is_comment(std::string_view token) { return token[0] == '#'; }
 
 } // namespace
 
-SEQ_TOKENIZER::SEQ_TOKENIZER(std::ifstream* file, const std::string& name, SEQ_PROGRAM& program)
+SEQ_TOKENIZER::SEQ_TOKENIZER(SEQ_SOURCE_FILE* file, const std::string& name, SEQ_PROGRAM& program)
     : m_program(program), m_file_name(name), m_splitter(DELIMITERS, false, "", "", "", false),
       m_cur_line(BEFORE_FIRST_LINE), m_cur_token(0), m_next_line(BEFORE_FIRST_LINE), m_next_token(0)
 {
@@ -27,28 +28,44 @@ SEQ_TOKENIZER::SEQ_TOKENIZER(std::ifstream* file, const std::string& name, SEQ_P
     next_line();
 }
 
-void SEQ_TOKENIZER::read_all(std::ifstream* file)
+void SEQ_TOKENIZER::read_all(SEQ_SOURCE_FILE* file)
 {
+    const SEQ_READING_SCOPE reading(m_file_name);
     // Knowing the size up front keeps the text buffer from doubling (and the
     // peak memory from tripling) while a large source is read.
-    const std::streampos start = file->tellg();
-    if (start != std::streampos(-1) && file->seekg(0, std::ios::end)) {
-        const std::streamoff size = file->tellg() - start;
-        file->seekg(start);
-        if (size > 0) {
-            m_text.reserve(static_cast<size_t>(size));
-        }
+    if (file->size_hint() > 0) {
+        m_text.reserve(file->size_hint() + 1);
     }
-    file->clear();
+    constexpr size_t CHUNK_SIZE = 1 << 16;
+    std::string chunk(CHUNK_SIZE, '\0');
+    while (const size_t count = file->read(chunk.data(), chunk.size())) {
+        m_text.append(chunk.data(), count);
+    }
+    split_lines();
+}
 
-    std::string line;
-    while (gen_getline(file, &line, '\n')) {
+void SEQ_TOKENIZER::split_lines()
+{
+    char* const text = m_text.data();
+    const size_t size = m_text.size();
+    size_t kept = 0;
+    size_t at = 0;
+    while (at < size) {
         // The all-ones index is reserved for "before the first line".
         RAVLIN_CHECK_TEXT(m_raw_lines.size() < BEFORE_FIRST_LINE, "m_raw_lines.size() < 0xFFFFFFFF");
-        m_raw_lines.push_back(m_text.size());
-        m_text += line;
+        const char* newline = static_cast<const char*>(std::memchr(text + at, '\n', size - at));
+        size_t end = newline != nullptr ? static_cast<size_t>(newline - text) : size;
+        const size_t next = newline != nullptr ? end + 1 : size;
+        if (end > at && text[end - 1] == '\r') {
+            --end;
+        }
+        m_raw_lines.push_back(kept);
+        std::memmove(text + kept, text + at, end - at);
+        kept += end - at;
+        at = next;
     }
-    m_raw_lines.push_back(m_text.size());
+    m_text.resize(kept);
+    m_raw_lines.push_back(kept);
     m_raw_lines.shrink_to_fit();
 }
 

@@ -17,9 +17,9 @@
 #define SEQ_TOKENIZER_H
 
 #include "cbl_ktl.h"
+#include "seq_source_file.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +33,10 @@ public:
 
     /// Prints "Info: Reading <name> ...", reads all of `file`, and scans for
     /// the first significant line (directives before it are evaluated now,
-    /// through `program`'s macro table).
-    SEQ_TOKENIZER(std::ifstream* file, const std::string& name, SEQ_PROGRAM& program);
+    /// through `program`'s macro table). A carriage return before a newline,
+    /// or ending a last line without one, is not part of the line, so CRLF
+    /// sources read like LF sources.
+    SEQ_TOKENIZER(SEQ_SOURCE_FILE* file, const std::string& name, SEQ_PROGRAM& program);
 
     bool eof() const;   ///< no significant line is left
     bool eol() const;   ///< eof(), or no token is left on the current line
@@ -53,7 +55,9 @@ public:
 private:
     using TOKENS = std::vector<std::string_view>;
 
-    void read_all(std::ifstream* file);
+    void read_all(SEQ_SOURCE_FILE* file);
+    /// Cuts the text just read into lines: drops their line ends, in place.
+    void split_lines();
     std::string_view raw_line(uint32_t line) const;
     /// Reports a directive error at the look-ahead line and ends the run.
     [[noreturn]] void fail_directive(const std::string& text) const;

@@ -6,11 +6,7 @@
 // format (see seq_name_table.h) and is not sorted here.
 #include "cbl_ver.h"
 #include "seq_diagnostics.h"
-#include "seq_output.h"
 #include "seq_program.h"
-
-#include <ios>
-#include <ostream>
 
 namespace {
 
@@ -46,54 +42,79 @@ const char* const LICENCE_BLOCK[] = {
 };
 static_assert(sizeof(LICENCE_BLOCK) / sizeof(LICENCE_BLOCK[0]) == 27, "the licence block has 27 lines");
 
-void write_licence_block(std::ostream& out)
+void write_licence_block(SEQ_OUTPUT_FILE& file)
 {
     for (const char* line : LICENCE_BLOCK) {
-        write_line(out, line ? line : ver_get_copyright_string());
+        file.write_line(line ? line : ver_get_copyright_string());
+    }
+}
+
+/// Lower-case hexadecimal without leading zeros ("0" for zero), all 64 bits.
+void append_lower_hex(std::string& text, uint64_t value)
+{
+    static const char DIGITS[] = "0123456789abcdef";
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = DIGITS[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (count > 0) {
+        text += digits[--count];
     }
 }
 
 } // namespace
 
-void SEQ_PROGRAM::write_c_header(std::ofstream& file, const std::string& file_name) const
+void SEQ_PROGRAM::write_c_header(SEQ_OUTPUT_FILE& file) const
 {
     RAVLIN_CHECK(m_compiled);
     RAVLIN_CHECK(file.is_open());
     const uint32_t address_bytes = (m_num_address_bits + 7) / 8;
     const uint32_t word_bytes = (m_memory_width + 7) / 8;
-    print_info("Writing " + file_name + " ...");
+    print_info("Writing " + file.name() + " ...");
 
     write_licence_block(file);
     for (const auto& label : m_label_addresses) {
-        write_line(file, "#define __RW_MGR_" + label.m_key + " 0x" + format_hex(address_bytes, label.m_value));
+        std::string& line = file.start_line();
+        line.append("#define __RW_MGR_").append(label.m_key).append(" 0x");
+        append_hex(line, address_bytes, label.m_value);
+        file.end_line();
     }
     for (const auto& label : m_label_words) {
-        write_line(file, "#define __RW_MGR_CONTENT_" + label.m_key + " 0x" + format_hex(word_bytes, label.m_value));
+        std::string& line = file.start_line();
+        line.append("#define __RW_MGR_CONTENT_").append(label.m_key).append(" 0x");
+        append_hex(line, word_bytes, label.m_value);
+        file.end_line();
     }
-    write_line(file, "");
+    file.write_line("");
 }
 
-void SEQ_PROGRAM::write_rom_init(std::ofstream& file, const std::string& file_name, const std::string& array_name) const
+void SEQ_PROGRAM::write_rom_init(SEQ_OUTPUT_FILE& file, const std::string& array_name) const
 {
     RAVLIN_CHECK(m_compiled);
     RAVLIN_CHECK(file.is_open());
-    print_info("Writing " + file_name + " ...");
+    print_info("Writing " + file.name() + " ...");
 
     write_licence_block(file);
     const std::string count = std::to_string(m_instructions.size());
-    write_line(file, "#include \"sequencer_defines.h\"");
-    write_line(file, "#include \"cas_types.h\"");
-    write_line(file, "#if QRV_COMPAT_MODE || ENABLE_INST_ROM_WRITE");
-    write_line(file, "const cas_u32 " + array_name + "_size = " + count + ";");
-    write_line(file, "const cas_u32 " + array_name + "[" + count + "] = ");
-    write_line(file, "{");
+    file.write_line("#include \"sequencer_defines.h\"");
+    file.write_line("#include \"cas_types.h\"");
+    file.write_line("#if QRV_COMPAT_MODE || ENABLE_INST_ROM_WRITE");
+    file.write_line("const cas_u32 " + array_name + "_size = " + count + ";");
+    file.write_line("const cas_u32 " + array_name + "[" + count + "] = ");
+    file.write_line("{");
     // Words wider than 32 bits keep all their digits, although the element
     // type is 32 bits wide.
-    file << std::hex;
     for (size_t i = 0; i < m_instructions.size(); ++i) {
-        file << "\t0x" << m_instructions[i] << (i + 1 < m_instructions.size() ? "," : "") << std::endl;
+        std::string& line = file.start_line();
+        line += "\t0x";
+        append_lower_hex(line, m_instructions[i]);
+        if (i + 1 < m_instructions.size()) {
+            line += ',';
+        }
+        file.end_line();
     }
-    file << std::dec;
-    write_line(file, "};");
-    write_line(file, "#endif");
+    file.write_line("};");
+    file.write_line("#endif");
 }

@@ -36,29 +36,6 @@ TEST(CblKtl, TokenizerSplitsAtRunsOfDelimiters)
     }
 }
 
-TEST(CblGen, GetlineDropsLineEndsLfAndCrlfAlike)
-{
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"", {}},
-        {"a\nb\n", {"a", "b"}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nlast", {"a", "last"}},       // a last line without newline is a line
-        {"a\r\nlast\r", {"a", "last"}},   // so is one ending in a lone CR
-        {"\n\r\n", {"", ""}},
-        {"a\rb\n", {"a\rb"}},             // only a CR before the newline goes
-        {"a\r\r\n", {"a\r"}},             // and only one of them
-    };
-    for (const auto& [text, expected] : cases) {
-        std::istringstream input(text);
-        std::vector<std::string> lines;
-        std::string line;
-        while (gen_getline(&input, &line, '\n')) {
-            lines.push_back(line);
-        }
-        EXPECT_EQ(lines, expected) << ::testing::PrintToString(text);
-    }
-}
-
 TEST(CblGen, StrcmpAndKtMode)
 {
     EXPECT_EQ(gen_strcmp("help", "help"), 0);

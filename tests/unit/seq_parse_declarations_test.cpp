@@ -188,16 +188,11 @@ TEST(SeqParseDeclarations, BitStringArgumentsOutsideTheirLimitsAreInternalErrors
 {
     std::unique_ptr<SEQ_PROGRAM> program = make_program("", test_macros());
     uint64_t value = 0;
-    const auto internal = [](const char* condition) {
-        return ::testing::StartsWith(std::string("Internal Error: ") + condition + " (BRANDLE_RAVLIN, brandle_ravlin");
-    };
-    EXPECT_PRINTS_AND_EXITS(program->parse_bit_string("1", false, 0, 1, 0, value), 3, internal("width >= WIDTH_MIN"));
-    EXPECT_PRINTS_AND_EXITS(program->parse_bit_string("1", false, 65, 65, 0, value), 3, internal("width <= WIDTH_MAX"));
-    EXPECT_PRINTS_AND_EXITS(program->parse_bit_string("1", false, 2, 1, 0, value), 3, internal("pad_width >= width"));
-    EXPECT_PRINTS_AND_EXITS(program->parse_bit_string("1", false, 1, 65, 0, value), 3,
-                            internal("pad_width <= WIDTH_MAX"));
-    EXPECT_PRINTS_AND_EXITS(program->parse_bit_string("1", false, 1, 1, 2, value), 3,
-                            internal("pad_bit == 0 || pad_bit == 1"));
+    EXPECT_CHECK_FAILS(program->parse_bit_string("1", false, 0, 1, 0, value), "width >= WIDTH_MIN");
+    EXPECT_CHECK_FAILS(program->parse_bit_string("1", false, 65, 65, 0, value), "width <= WIDTH_MAX");
+    EXPECT_CHECK_FAILS(program->parse_bit_string("1", false, 2, 1, 0, value), "pad_width >= width");
+    EXPECT_CHECK_FAILS(program->parse_bit_string("1", false, 1, 65, 0, value), "pad_width <= WIDTH_MAX");
+    EXPECT_CHECK_FAILS(program->parse_bit_string("1", false, 1, 1, 2, value), "pad_bit == 0 || pad_bit == 1");
     program->compile();
-    EXPECT_PRINTS_AND_EXITS(program->compile(), 3, internal("!m_compiled"));
+    EXPECT_CHECK_FAILS(program->compile(), "!m_compiled");
 }

@@ -87,11 +87,7 @@ TEST(SeqProgram, DeclarationPreconditionsAreInternalErrors)
     std::unique_ptr<SEQ_PROGRAM> program = make_program("", macros);
     program->declare_class("c", 1);
     program->declare_signal("s", "c", 1, false);
-    const std::string where = " \\(BRANDLE_RAVLIN, brandle_ravlin, line [0-9]+\\)\n";
-    EXPECT_PRINTS_AND_EXITS(program->declare_class("c", 2), 3,
-                            ::testing::MatchesRegex("Internal Error: !m_classes.exists\\(class_name\\)" + where));
-    EXPECT_PRINTS_AND_EXITS(program->declare_signal("s", "c", 0, false), 3,
-                            ::testing::MatchesRegex("Internal Error: !m_signals.exists\\(signal_name\\)" + where));
-    EXPECT_PRINTS_AND_EXITS(program->declare_signal("t", "nope", 0, false), 3,
-                            ::testing::MatchesRegex("Internal Error: m_classes.exists\\(class_name\\)" + where));
+    EXPECT_CHECK_FAILS(program->declare_class("c", 2), "!m_classes.exists(class_name)");
+    EXPECT_CHECK_FAILS(program->declare_signal("s", "c", 0, false), "!m_signals.exists(signal_name)");
+    EXPECT_CHECK_FAILS(program->declare_signal("t", "nope", 0, false), "m_classes.exists(class_name)");
 }

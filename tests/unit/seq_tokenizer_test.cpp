@@ -71,6 +71,31 @@ TEST(SeqTokenizer, CrlfSourceReadsLikeLfSource)
     EXPECT_EQ(significant_lines(*crlf_program), significant_lines(*lf_program));
 }
 
+TEST(SeqTokenizer, LinesEndAtNewlinesWithOneCarriageReturnDropped)
+{
+    struct CASE {
+        std::string text;
+        LINES seen;
+        const char* end;  // location of the end of input: the line count + 1
+    };
+    const CASE cases[] = {
+        {"", {}, "src.txt(1)"},
+        {"a\nb\n", {"1: a", "2: b"}, "src.txt(3)"},
+        {"a\r\nb\r\n", {"1: a", "2: b"}, "src.txt(3)"},
+        {"a\nlast", {"1: a", "2: last"}, "src.txt(3)"},      // a last line without newline is a line
+        {"a\r\nlast\r", {"1: a", "2: last"}, "src.txt(3)"},  // so is one ending in a lone CR
+        {"\n\r\n", {}, "src.txt(3)"},
+        {"a\rb\n", {"1: a\rb"}, "src.txt(2)"},              // only a CR before the newline goes
+        {"a\r\r\n", {"1: a\r"}, "src.txt(2)"},             // and only one of them
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        std::unique_ptr<SEQ_PROGRAM> program = make_program(c.text, no_macros());
+        EXPECT_EQ(significant_lines(*program), c.seen);
+        EXPECT_EQ(program->get_location(), c.end);
+    }
+}
+
 TEST(SeqTokenizer, CursorTakesTokensAndSkipsComments)
 {
     std::unique_ptr<SEQ_PROGRAM> program = make_program("A B\nA # x y\n", no_macros());
@@ -111,9 +136,7 @@ TEST(SeqTokenizer, PeekAtTheEndOfALineIsAnInternalError)
     cursor.next_line();
     cursor.pop();
     EXPECT_EXIT(cursor.peek(), ::testing::ExitedWithCode(3), "");
-    EXPECT_PRINTS_AND_EXITS(cursor.get_raw_line(1), 3,
-                            ::testing::MatchesRegex("Internal Error: line < m_raw_lines.size\\(\\) "
-                                                    "\\(BRANDLE_RAVLIN, brandle_ravlin, line [0-9]+\\)\n"));
+    EXPECT_CHECK_FAILS(cursor.get_raw_line(1), "line < m_raw_lines.size()");
 }
 
 TEST(SeqTokenizer, DirectiveErrorsNameTheDirectiveLine)

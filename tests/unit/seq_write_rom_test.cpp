@@ -25,8 +25,7 @@ TEST(SeqWriteRom, FormatHex)
         EXPECT_EQ(text, c.digits);
     }
     std::string text;
-    EXPECT_PRINTS_AND_EXITS(SEQ_PROGRAM::format_hex(9, 0, text), 3,
-                            ::testing::StartsWith("Internal Error: size <= MAX_HEX_BYTES (BRANDLE_RAVLIN"));
+    EXPECT_CHECK_FAILS(SEQ_PROGRAM::format_hex(9, 0, text), "size <= MAX_HEX_BYTES");
 }
 
 TEST(SeqWriteRom, HexRecords)

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 namespace {
 
@@ -28,7 +29,9 @@ std::string write_temp_file(const std::string& text)
 std::unique_ptr<SEQ_PROGRAM> make_program(const std::string& source, const SEQ_MACRO_TABLE& macros,
                                           uint32_t address_bits, uint32_t rom_words)
 {
-    std::ifstream file(write_temp_file(source));
+    SEQ_SOURCE_FILE file;
+    file.resolve(write_temp_file(source));
+    file.open();
     return std::make_unique<SEQ_PROGRAM>(&file, "src.txt", macros, false, address_bits, rom_words);
 }
 
@@ -52,4 +55,21 @@ std::vector<std::string> significant_lines(SEQ_PROGRAM& program)
         lines.push_back(text);
     }
     return lines;
+}
+
+::testing::AssertionResult reports_check_where_it_is(const std::string& output, const std::string& condition)
+{
+    static const std::regex REPORT("Internal Error: (.*) \\(BRANDLE_RAVLIN, ([a-z_]+\\.cpp), line ([0-9]+)\\)\n");
+    std::smatch parts;
+    if (!std::regex_match(output, parts, REPORT) || parts[1] != condition) {
+        return ::testing::AssertionFailure() << "not a report of " << condition << ": " << output;
+    }
+    std::ifstream source(std::string(RAVLIN_SOURCE_DIR) + "/" + parts[2].str());
+    std::string line;
+    for (int number = std::stoi(parts[3]); number > 0 && std::getline(source, line); --number) {
+    }
+    if (line.find("RAVLIN_CHECK") == std::string::npos) {
+        return ::testing::AssertionFailure() << parts[2] << ":" << parts[3] << " is no check: " << line;
+    }
+    return ::testing::AssertionSuccess();
 }

@@ -8,6 +8,17 @@
 #include <memory>
 #include <string>
 
+/// Whether `output` is the one-line report of the internal check `condition`
+/// whose file and line lead to that check in the compiler's sources.
+::testing::AssertionResult reports_check_where_it_is(const std::string& output, const std::string& condition);
+
+/// Expects `statement` to fail the internal check `condition`, reported with
+/// the file and line where the check is written.
+#define EXPECT_CHECK_FAILS(statement, condition)                                                            \
+    EXPECT_PRINTS_AND_EXITS(statement, 3, ::testing::Truly([&](const std::string& output) {                \
+                                return static_cast<bool>(reports_check_where_it_is(output, condition));     \
+                            }))
+
 /// Writes `text` to a fresh file in a per-process temporary folder and
 /// returns its path.
 std::string write_temp_file(const std::string& text);

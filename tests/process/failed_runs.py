@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""A failed run changes nothing.
+
+Every kind of failure is run twice on the example: once over the outputs and
+maps of an earlier successful run (aged and with an unusual mode), which must
+keep their bytes, mode and modification time; and once in a folder without
+outputs, where none may appear. No temporary file may be left behind, and
+standard error stays empty.
+
+    failed_runs.py <ravlin> <read_fault library> [--sanitized]
+
+--sanitized skips the memory-exhaustion cases: the sanitizers reserve more
+address space than the limits used there.
+"""
+import argparse
+import os
+import re
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+
+from process_support import (copy_example_sources, example_args, run, snapshot, snapshot_changes, temp_files)
+
+# One faulty source per kind of source error; the other source stays valid.
+SOURCE_ERRORS = {
+    "directive": "NUMBER\n`if 1 extra\n",
+    "unclosed region": "NUMBER\n`if 0\nCLASS c 1\n",
+    "statement order": "CLASS c 1\n",
+    "class": "NUMBER\nCLASS c 65\n",
+    "define": "NUMBER\nCLASS c 2\nDEFINE c s 1\n",
+    "second default": "NUMBER\nCLASS c 1\nDEFINE c a 1 DEFAULT\nDEFINE c b 0 DEFAULT\n",
+    "template": "NUMBER\nCLASS a 40\nCLASS b 30\nTEMPLATE a b\n",
+    "label": "NUMBER\nCLASS c 1\nDEFINE c s 1\nTEMPLATE c\nLABEL a nope\n",
+    "capacity": "NUMBER\nCLASS c 1\nDEFINE c s 1\nTEMPLATE c\n" + "LABEL __NL s\n" * 129,
+}
+
+AGED = 1_000_000_000_000_000_000  # 2001-09-09, in nanoseconds
+AGED_MODE = 0o640
+
+
+def with_option(args, option, value):
+    args = list(args)
+    args[args.index(option) + 1] = value
+    return args
+
+
+def write(work, name, text):
+    with open(os.path.join(work, name), "w") as f:
+        f.write(text)
+
+
+def limit_file_size():
+    # A full disk, as far as the compiler can tell: writes past 1,000 bytes fail.
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+
+
+def limit_address_space(megabytes):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return limit
+
+
+class FAILURE:
+    """One way for a run to fail. `prepare(work, args)` may change the
+    folder and returns (args, extra subprocess options)."""
+
+    def __init__(self, what, prepare, error, status=1, signal_number=None):
+        self.what = what
+        self.prepare = prepare
+        self.error = re.compile(error)
+        self.status = status
+        self.signal_number = signal_number
+
+
+def failures(read_fault, sanitized):
+    found = [
+        FAILURE("an unexpected argument", lambda work, args: (args + ["-bogus"], {}),
+                r'Error: Unexpected argument "-bogus"'),
+        FAILURE("a missing required option", lambda work, args: (args[:args.index("-vheader")], {}),
+                r"Error: <rtl_header_file> not specified"),
+        FAILURE("a missing AC source", lambda work, args: (with_option(args, "-ac_code", "missing.txt"), {}),
+                r'Error: Cannot open "missing.txt" for reading'),
+        FAILURE("an output in a missing folder",
+                lambda work, args: (with_option(args, "-vheader", "no/such/dir/seq.v"), {}),
+                r'Error: Cannot open "no/such/dir/seq.v" for writing'),
+        FAILURE("a write that fails part-way", lambda work, args: (args, {"preexec_fn": limit_file_size}),
+                r'Error: Cannot write "'),
+        FAILURE("/proc/self/mem as the AC source",
+                lambda work, args: (with_option(args, "-ac_code", "/proc/self/mem"), {}),
+                r'Error: Cannot read "/proc/self/mem"'),
+        FAILURE("an I/O error after 3,000 of 5,535 bytes of inst.txt",
+                lambda work, args: (args, {"env": dict(os.environ, LD_PRELOAD=read_fault,
+                                                       RAVLIN_READ_FAULT_FILE=os.path.join(work, "inst.txt"),
+                                                       RAVLIN_READ_FAULT_AFTER="3000",
+                                                       ASAN_OPTIONS="verify_asan_link_order=0")}),
+                r'Error: Cannot read "inst.txt"'),
+    ]
+    for kind, text in SOURCE_ERRORS.items():
+        for source in ("ac.txt", "inst.txt"):
+            def prepare(work, args, source=source, text=text):
+                write(work, source, text)
+                return args, {}
+            found.append(FAILURE(f"a {kind} error in {source}", prepare, rf"Error: ?{re.escape(source)}\(\d+\): "))
+    for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        found.append(FAILURE(f"{signal.Signals(signal_number).name} while a source is read", None, "",
+                             -signal_number, signal_number))
+    if not sanitized:
+        found.append(FAILURE("memory running out while /dev/zero is read",
+                             lambda work, args: (with_option(args, "-ac_code", "/dev/zero"),
+                                                 {"preexec_fn": limit_address_space(200)}),
+                             r'Error: Out of memory while reading "/dev/zero"'))
+
+        def many_names(work, args):
+            # 300,000 distinct 40-character names: 12 MB of names alone, in
+            # a space that holds the program and little else.
+            with open(os.path.join(work, "ac.txt"), "w") as f:
+                f.write("NUMBER\nCLASS c 1\n")
+                f.writelines(f"DEFINE c name_{i:035d} 1\n" for i in range(300_000))
+            return args, {"preexec_fn": limit_address_space(40)}
+        found.append(FAILURE("memory running out while names are declared", many_names,
+                             r'Error: Out of memory( while reading "ac\.txt")?'))
+    return found
+
+
+def run_interrupted(ravlin, work, args, signal_number):
+    """Runs with a FIFO as the AC source that delivers half the source and
+    then waits; sends the signal once the temporary files exist."""
+    source = open(os.path.join(work, "ac.txt"), "rb").read()
+    status = os.stat(os.path.join(work, "ac.txt"))
+    os.remove(os.path.join(work, "ac.txt"))
+    os.mkfifo(os.path.join(work, "ac.txt"))
+    proc = subprocess.Popen(["ravlin"] + args, executable=ravlin, cwd=work, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    with open(os.path.join(work, "ac.txt"), "wb") as fifo:
+        fifo.write(source[:len(source) // 2])
+        fifo.flush()
+        lines = []
+        while not lines or not lines[-1].startswith("Info: Reading"):
+            lines.append(proc.stdout.readline())
+        if not temp_files(work):
+            proc.kill()
+            sys.exit("no temporary file exists while the source is read")
+        proc.send_signal(signal_number)
+        proc.wait(timeout=30)
+    os.remove(os.path.join(work, "ac.txt"))
+    with open(os.path.join(work, "ac.txt"), "wb") as f:
+        f.write(source)
+    os.utime(os.path.join(work, "ac.txt"), ns=(status.st_atime_ns, status.st_mtime_ns))
+    stdout = "".join(lines) + proc.stdout.read()
+    return subprocess.CompletedProcess(proc.args, proc.returncode, stdout, proc.stderr.read())
+
+
+def check(ravlin, failure, existing):
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="ravlin-failed-") as work:
+        copy_example_sources(work)
+        args = example_args()
+        if existing:
+            first = run(ravlin, args, work)
+            if first.returncode != 0:
+                return [f"the first run failed: {first.stdout}"]
+            for name in os.listdir(work):
+                if not name.endswith(".txt"):
+                    os.chmod(os.path.join(work, name), AGED_MODE)
+                    os.utime(os.path.join(work, name), ns=(AGED, AGED))
+        if failure.signal_number is None:
+            args, options = failure.prepare(work, args)
+            before = snapshot(work)
+            proc = run(ravlin, args, work, **options)
+        else:
+            before = snapshot(work)
+            proc = run_interrupted(ravlin, work, args, failure.signal_number)
+        errors = [line for line in proc.stdout.splitlines() if line.startswith("Error")]
+        if proc.returncode != failure.status:
+            problems.append(f"exit status {proc.returncode}, expected {failure.status}")
+        if failure.signal_number is None and (not errors or not failure.error.match(errors[0])):
+            problems.append(f"error line {errors[:1]}, expected /{failure.error.pattern}/")
+        if proc.stderr:
+            problems.append(f"standard error: {proc.stderr[:300]!r}")
+        problems += snapshot_changes(before, snapshot(work))
+        problems += [f"left behind: {name}" for name in temp_files(work)]
+    if problems:
+        problems.append("output was:\n" + proc.stdout)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("ravlin")
+    parser.add_argument("read_fault")
+    parser.add_argument("--sanitized", action="store_true")
+    opts = parser.parse_args()
+
+    failed = []
+    cases = failures(opts.read_fault, opts.sanitized)
+    for failure in cases:
+        for existing in (True, False):
+            where = "over earlier outputs" if existing else "without earlier outputs"
+            failed += [f"{failure.what}, {where}: {problem}" for problem in check(opts.ravlin, failure, existing)]
+    if failed:
+        sys.exit("\n".join(failed))
+    print(f"{len(cases)} kinds of failure leave earlier outputs as they were and create none")
+
+
+if __name__ == "__main__":
+    main()
