@@ -9,7 +9,6 @@
 #include "brandle_ravlin.h"
 
 #include "cbl_mem.h"
-#include "cbl_ver.h"
 #include "ravlin_command_line.h"
 #include "ravlin_files.h"
 #include "seq_diagnostics.h"
@@ -67,11 +66,18 @@ int ravlin_main(int argc, const char** argv)
     RAVLIN_FILES files;
     SEQ_MACRO_TABLE macros;
 
-    print_line("Tessaro Sequencer Microcode Compiler");
-    print_line(ver_get_copyright_string());
-
     const std::string program_name = argc > 0 && argv[0] ? argv[0] : "";
-    scan_arguments(argc, argv, program_name, options, macros);
+    const RAVLIN_SCAN scan = scan_arguments(argc, argv, options, macros);
+    if (scan.m_request == RAVLIN_REQUEST::HELP) {
+        print_help(program_name);
+        return 0;
+    }
+    if (scan.m_request == RAVLIN_REQUEST::VERSION) {
+        print_version();
+        return 0;
+    }
+    print_banner();
+    report_argument_error(scan, program_name);
     check_required_options(options, program_name);
     resolve_files(options, files);
     check_outputs_are_distinct(files);
@@ -96,6 +102,12 @@ int ravlin_main(int argc, const char** argv)
     ac_program->write_c_header(files.m_header);
     inst_program->write_c_header(files.m_header);
     inst_program->write_verilog_header(files.m_vheader);
+    if (files.m_ac_rom_mem.is_open()) {
+        ac_program->write_rom_mem(files.m_ac_rom_mem, "AC");
+    }
+    if (files.m_inst_rom_mem.is_open()) {
+        inst_program->write_rom_mem(files.m_inst_rom_mem, "Instruction");
+    }
 
     ac_program.reset();
     inst_program.reset();

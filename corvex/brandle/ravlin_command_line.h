@@ -1,5 +1,5 @@
-// The compiler's command line: file options, -D macros, the usage line and
-// the required options.
+// The compiler's command line: file options, -D macros, the banner, the usage
+// line, --help and --version, and the required options.
 #ifndef RAVLIN_COMMAND_LINE_H
 #define RAVLIN_COMMAND_LINE_H
 
@@ -7,8 +7,8 @@
 
 #include <string>
 
-/// The eight file options; a slot is empty until its option is given. Names
-/// are kept exactly as typed: they are shown in messages that way.
+/// The file options; a slot is empty until its option is given. Names are
+/// kept exactly as typed: they are shown in messages that way.
 struct RAVLIN_OPTIONS {
     std::string m_ac_code;
     std::string m_inst_code;
@@ -18,13 +18,30 @@ struct RAVLIN_OPTIONS {
     std::string m_inst_rom_init;
     std::string m_header;
     std::string m_vheader;
+    std::string m_ac_rom_mem;
+    std::string m_inst_rom_mem;
 };
 
-/// Reads the arguments after the program name into `options` and `macros`.
-/// An unexpected argument or an invalid macro name prints its error and the
-/// usage line and ends the run with status 1.
-void scan_arguments(int argc, const char** argv, const std::string& program_name, RAVLIN_OPTIONS& options,
-                    SEQ_MACRO_TABLE& macros);
+/// What the command line asks for.
+enum class RAVLIN_REQUEST { COMPILE, HELP, VERSION };
+
+/// The outcome of the argument scan.
+struct RAVLIN_SCAN {
+    RAVLIN_REQUEST m_request = RAVLIN_REQUEST::COMPILE;
+    std::string m_error;  ///< the first argument error (no "Error: "), or empty
+};
+
+/// Reads the arguments after the program name into `options` and `macros`,
+/// in order, and stops at the first unexpected argument or invalid macro
+/// name (its error is returned, to be reported after the banner), or at
+/// --help or --version in the place of an option. Nothing is printed.
+RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros);
+
+/// The two banner lines that open every compiler run.
+void print_banner();
+
+/// Ends the run with the scan's error and the usage line, if it found one.
+void report_argument_error(const RAVLIN_SCAN& scan, const std::string& program_name);
 
 /// Ends the run with the first missing required option's error and the usage
 /// line.
@@ -32,5 +49,11 @@ void check_required_options(const RAVLIN_OPTIONS& options, const std::string& pr
 
 /// Prints the usage line for `program_name` and ends the run with `status`.
 [[noreturn]] void print_usage(const std::string& program_name, int status);
+
+/// --help: every option on a line of its own, and where the documentation is.
+void print_help(const std::string& program_name);
+
+/// --version: the product name with its version, and the copyright line.
+void print_version();
 
 #endif

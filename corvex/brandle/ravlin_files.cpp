@@ -7,6 +7,7 @@
 
 #include "seq_diagnostics.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,7 +46,8 @@ std::vector<WRITTEN_FILE> written_files(const RAVLIN_FILES& files)
 {
     std::vector<WRITTEN_FILE> written;
     for (const SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init,
-                                          &files.m_inst_rom_init, &files.m_header, &files.m_vheader}) {
+                                          &files.m_inst_rom_init, &files.m_header, &files.m_vheader,
+                                          &files.m_ac_rom_mem, &files.m_inst_rom_mem}) {
         if (!output->name().empty()) {
             written.push_back({output, false});
         }
@@ -72,14 +74,16 @@ void resolve_files(const RAVLIN_OPTIONS& options, RAVLIN_FILES& files)
     files.m_inst_source.resolve(options.m_inst_code);
     files.m_ac_rom.resolve(options.m_ac_rom);
     files.m_inst_rom.resolve(options.m_inst_rom);
-    if (!options.m_ac_rom_init.empty()) {
-        files.m_ac_rom_init.resolve(options.m_ac_rom_init);
-    }
-    if (!options.m_inst_rom_init.empty()) {
-        files.m_inst_rom_init.resolve(options.m_inst_rom_init);
-    }
     files.m_header.resolve(options.m_header);
     files.m_vheader.resolve(options.m_vheader);
+    for (auto [output, name] : {std::pair(&files.m_ac_rom_init, &options.m_ac_rom_init),
+                                std::pair(&files.m_inst_rom_init, &options.m_inst_rom_init),
+                                std::pair(&files.m_ac_rom_mem, &options.m_ac_rom_mem),
+                                std::pair(&files.m_inst_rom_mem, &options.m_inst_rom_mem)}) {
+        if (!name->empty()) {
+            output->resolve(*name);
+        }
+    }
     files.m_ac_map.resolve(map_file_name(options.m_ac_code));
     files.m_inst_map.resolve(map_file_name(options.m_inst_code));
 }
@@ -116,7 +120,7 @@ void open_files(RAVLIN_FILES& files)
         }
     }
     for (SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
-                                    &files.m_header, &files.m_vheader}) {
+                                    &files.m_header, &files.m_vheader, &files.m_ac_rom_mem, &files.m_inst_rom_mem}) {
         open_output(*output);
     }
 }
@@ -127,14 +131,16 @@ void finish_files(RAVLIN_FILES& files)
     files.m_inst_source.close();
     // Every output must be complete before any of them replaces its old file.
     for (SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_header, &files.m_vheader,
-                                    &files.m_ac_rom_init, &files.m_inst_rom_init}) {
+                                    &files.m_ac_rom_init, &files.m_inst_rom_init, &files.m_ac_rom_mem,
+                                    &files.m_inst_rom_mem}) {
         if (!output->close()) {
             fail("Cannot write " + quoted(output->name()));
         }
     }
     if (const SEQ_OUTPUT_FILE* failed =
             commit_outputs({&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
-                            &files.m_header, &files.m_vheader, &files.m_ac_map, &files.m_inst_map})) {
+                            &files.m_header, &files.m_vheader, &files.m_ac_rom_mem, &files.m_inst_rom_mem,
+                            &files.m_ac_map, &files.m_inst_map})) {
         fail("Cannot write " + quoted(failed->name()));
     }
 }

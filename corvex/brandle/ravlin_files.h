@@ -21,6 +21,8 @@ struct RAVLIN_FILES {
     SEQ_OUTPUT_FILE m_inst_rom_init;
     SEQ_OUTPUT_FILE m_header;
     SEQ_OUTPUT_FILE m_vheader;
+    SEQ_OUTPUT_FILE m_ac_rom_mem;
+    SEQ_OUTPUT_FILE m_inst_rom_mem;
     SEQ_OUTPUT_FILE m_ac_map;    ///< opened by the ROM writer
     SEQ_OUTPUT_FILE m_inst_map;  ///< opened by the ROM writer
 };

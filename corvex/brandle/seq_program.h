@@ -105,6 +105,10 @@ public:
     /// open `file`, and the map listing into `map`, which it opens itself (a
     /// map that cannot be written is only a warning).
     void write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const;
+    /// The ROM contents as Verilog's $readmemh reads them: a comment line,
+    /// then every ROM word in address order, one per line, as hexadecimal
+    /// digits of the word's full width. `rom` names the ROM in the comment.
+    void write_rom_mem(SEQ_OUTPUT_FILE& file, const std::string& rom) const;
     /// This program's section of the C header: licence block, one address and
     /// one word macro per label, an empty line.
     void write_c_header(SEQ_OUTPUT_FILE& file) const;

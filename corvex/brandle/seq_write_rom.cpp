@@ -1,11 +1,13 @@
-// The ROM image and its map listing, and the hexadecimal formatting that
+// The ROM images and the map listing, and the hexadecimal formatting that
 // every writer shares.
 //
-// The image has one record per ROM word, capacity and not program length:
-// words past the last instruction are written as 0. A record's address field
-// is the word's index (not a byte offset), so consecutive records advance by
-// 1 whatever the word size. The map mirrors the image address by address,
-// with the source line that produced each word.
+// Both images have one entry per ROM word, capacity and not program length:
+// words past the last instruction are written as 0. The object-record image
+// is word-addressed: a record's address field is the word's index (not a
+// byte offset), so consecutive records advance by 1 whatever the word size,
+// the form memory-initialisation flows read. The $readmemh image is the same
+// words as bare hexadecimal, one per line, for simulators. The map mirrors the
+// record image address by address, with the source line of each word.
 #include "seq_diagnostics.h"
 #include "seq_program.h"
 
@@ -83,6 +85,27 @@ std::string SEQ_PROGRAM::make_hex_record(uint32_t byte_count, uint32_t address, 
     const uint32_t checksum = total + append_hex(record, 1, (0u - total) & 0xFF);
     RAVLIN_CHECK_TEXT((checksum & ((uint64_t{1} << 8) - 1)) == 0, "(checksum & (((QWORD)1 << 8) - 1)) == 0");
     return record;
+}
+
+void SEQ_PROGRAM::write_rom_mem(SEQ_OUTPUT_FILE& file, const std::string& rom) const
+{
+    static const char DIGITS[] = "0123456789ABCDEF";
+    RAVLIN_CHECK(m_compiled);
+    RAVLIN_CHECK(file.is_open());
+    print_info("Writing " + file.name() + " ...");
+
+    // The file names no source: any name is safe in a simulator's memory file.
+    file.write_line("// " + rom + " ROM for $readmemh: " + std::to_string(m_rom_num_words) + " words of " +
+                    std::to_string(m_memory_width) + " bits, address 0 first");
+    const uint32_t digits = m_memory_width > 4 ? (m_memory_width + 3) / 4 : 1;
+    for (uint32_t address = 0; address < m_rom_num_words; ++address) {
+        const uint64_t word = address < m_instructions.size() ? m_instructions[address] : 0;
+        std::string& line = file.start_line();
+        for (uint32_t digit = digits; digit-- > 0;) {
+            line += DIGITS[(word >> (4 * digit)) & 0xF];
+        }
+        file.end_line();
+    }
 }
 
 void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const

@@ -1,5 +1,6 @@
 // The command line: file options, -D macros, the usage line and the
 // required options.
+#include "cbl_ver.h"
 #include "ravlin_command_line.h"
 #include "test_support.h"
 
@@ -9,10 +10,10 @@ const std::string USAGE =
     "Usage: ravlin -ac_code <ac_code_file> -inst_code <inst_code_file> -ac_rom <ac_rom_file>"
     " -inst_rom <inst_rom_file> -header <header_file> -vheader <rtl_header_file> [-D<macro>[=<value>]]...\n";
 
-void scan(std::vector<const char*> args, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros)
+RAVLIN_SCAN scan(std::vector<const char*> args, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros)
 {
     args.insert(args.begin(), "ravlin");
-    scan_arguments(static_cast<int>(args.size()), args.data(), "ravlin", options, macros);
+    return scan_arguments(static_cast<int>(args.size()), args.data(), options, macros);
 }
 
 } // namespace
@@ -50,23 +51,71 @@ TEST(RavlinCommandLine, FileOptionsTakeTheNextArgumentWhateverItIs)
 TEST(RavlinCommandLine, ArgumentErrorsPrintTheUsageLine)
 {
     const std::pair<std::vector<const char*>, std::string> cases[] = {
-        {{"-ac_code=a.txt"}, "Error: Unexpected argument \"-ac_code=a.txt\"\n"},
-        {{"-AC_CODE", "a.txt"}, "Error: Unexpected argument \"-AC_CODE\"\n"},
-        {{"x"}, "Error: Unexpected argument \"x\"\n"},
-        {{"-D"}, "Error: Macro identifier \"\" is invalid.  It must start with a capital letter\n"},
-        {{"-Dx=1"}, "Error: Macro identifier \"x\" is invalid.  It must start with a capital letter\n"},
-        {{"-D=1"}, "Error: Macro identifier \"\" is invalid.  It must start with a capital letter\n"},
-        {{"-D_A"}, "Error: Macro identifier \"_A\" is invalid.  It must start with a capital letter\n"},
-        {{"-D\xC3\x89T\xC3\x89=1"}, "Error: Macro identifier \"\xC3\x89T\xC3\x89\" is invalid.  It must start with a capital letter\n"},
-        // The scan stops at the first error.
-        {{"-D1", "bogus"}, "Error: Macro identifier \"1\" is invalid.  It must start with a capital letter\n"},
+        {{"-ac_code=a.txt"}, "Unexpected argument \"-ac_code=a.txt\""},
+        {{"-AC_CODE", "a.txt"}, "Unexpected argument \"-AC_CODE\""},
+        {{"x"}, "Unexpected argument \"x\""},
+        {{"-h"}, "Unexpected argument \"-h\""},
+        {{"-help"}, "Unexpected argument \"-help\""},
+        {{"--Help"}, "Unexpected argument \"--Help\""},
+        {{"-D"}, "Macro identifier \"\" is invalid.  It must start with a capital letter"},
+        {{"-Dx=1"}, "Macro identifier \"x\" is invalid.  It must start with a capital letter"},
+        {{"-D=1"}, "Macro identifier \"\" is invalid.  It must start with a capital letter"},
+        {{"-D_A"}, "Macro identifier \"_A\" is invalid.  It must start with a capital letter"},
+        {{"-D\xC3\x89T\xC3\x89=1"}, "Macro identifier \"\xC3\x89T\xC3\x89\" is invalid.  It must start with a capital letter"},
+        // The scan stops at the first error, or at --help or --version.
+        {{"-D1", "bogus"}, "Macro identifier \"1\" is invalid.  It must start with a capital letter"},
+        {{"bogus", "--help"}, "Unexpected argument \"bogus\""},
+        {{"--version", "bogus"}, ""},
     };
     for (const auto& [args, error] : cases) {
         SCOPED_TRACE(error);
         RAVLIN_OPTIONS options;
         SEQ_MACRO_TABLE macros;
-        EXPECT_PRINTS_AND_EXITS(scan(args, options, macros), 1, error + USAGE);
+        const RAVLIN_SCAN result = scan(args, options, macros);
+        EXPECT_EQ(result.m_error, error);
+        if (!error.empty()) {
+            EXPECT_PRINTS_AND_EXITS(report_argument_error(result, "ravlin"), 1, "Error: " + error + "\n" + USAGE);
+        }
     }
+}
+
+TEST(RavlinCommandLine, HelpAndVersionOnlyInThePlaceOfAnOption)
+{
+    const std::pair<std::vector<const char*>, RAVLIN_REQUEST> cases[] = {
+        {{"--help"}, RAVLIN_REQUEST::HELP},
+        {{"--version"}, RAVLIN_REQUEST::VERSION},
+        {{"-ac_code", "a.txt", "--help", "bogus"}, RAVLIN_REQUEST::HELP},
+        {{"-DA=1", "--version", "--help"}, RAVLIN_REQUEST::VERSION},
+        {{"-header", "--help", "-vheader", "--version"}, RAVLIN_REQUEST::COMPILE},  // file names here
+    };
+    for (const auto& [args, request] : cases) {
+        RAVLIN_OPTIONS options;
+        SEQ_MACRO_TABLE macros;
+        EXPECT_EQ(scan(args, options, macros).m_request, request) << args[0];
+    }
+}
+
+TEST(RavlinCommandLine, HelpListsEveryOptionAndVersionNamesTheProduct)
+{
+    EXPECT_PRINTS_AND_EXITS(
+        {
+            print_help("ravlin");
+            std::exit(0);
+        },
+        0,
+        ::testing::AllOf(::testing::StartsWith("Usage: ravlin -ac_code <file>"),
+                         ::testing::ContainsRegex("\n  -ac_code <file> +AC microcode source \\(required\\)\n"),
+                         ::testing::ContainsRegex("\n  -inst_rom_init <file> +instruction ROM-initialisation C source\n"),
+                         ::testing::ContainsRegex("\n  -ac_rom_mem <file> +AC ROM contents for Verilog's \\$readmemh\n"),
+                         ::testing::ContainsRegex("\n  -inst_rom_mem <file> +instruction ROM contents"),
+                         ::testing::ContainsRegex("\n  --version +prints the version\n"),
+                         ::testing::ContainsRegex("\nDocumentation: the manual page ravlin\\(1\\), and [^\n]+\\.\n$")));
+    EXPECT_PRINTS_AND_EXITS(
+        {
+            print_version();
+            std::exit(0);
+        },
+        0, std::string("Tessaro Sequencer Microcode Compiler ") + RAVLIN_VERSION + "\n" + ver_get_copyright_string() + "\n");
 }
 
 TEST(RavlinCommandLine, RequiredOptionsAreCheckedInOrder)
