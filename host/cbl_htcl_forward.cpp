@@ -45,9 +45,11 @@ void set_frame_words(Tcl_CallFrame& frame, int objc, Tcl_Obj* const* objv)
 Tcl_Obj* key(const char* text) { return Tcl_NewStringObj(text, -1); }
 
 /// Sets the error state again from the return options, with `error_stack`
-/// when it is not null. Unlike bytecode, a C caller cannot clear the mark
-/// that errorInfo is complete (set by `return -errorinfo`) otherwise, and
-/// Tcl_SetReturnOptions would set it again if given -errorinfo.
+/// as the errorstack; without one the errorstack starts afresh at the next
+/// logged command, as after Tcl_ResetResult. Unlike bytecode, a C caller
+/// cannot clear the mark that errorInfo is complete (set by `return
+/// -errorinfo`) otherwise, and Tcl_SetReturnOptions would set it again if
+/// given -errorinfo.
 void reset_error_state(Tcl_Interp* interp, Tcl_Obj* error_stack)
 {
     Tcl_Obj* result = Tcl_GetObjResult(interp);
@@ -60,9 +62,14 @@ void reset_error_state(Tcl_Interp* interp, Tcl_Obj* error_stack)
     Tcl_DictObjGet(nullptr, options, info_key, &info);
     Tcl_IncrRefCount(info);
     Tcl_DictObjRemove(nullptr, options, info_key);
+    Tcl_Obj* stack_key = key("-errorstack");
+    Tcl_IncrRefCount(stack_key);
     if (error_stack != nullptr) {
-        Tcl_DictObjPut(nullptr, options, key("-errorstack"), error_stack);
+        Tcl_DictObjPut(nullptr, options, stack_key, error_stack);
+    } else {
+        Tcl_DictObjRemove(nullptr, options, stack_key);
     }
+    Tcl_DecrRefCount(stack_key);
     Tcl_ResetResult(interp);
     Tcl_SetReturnOptions(interp, options);
     Tcl_AppendObjToErrorInfo(interp, info);  // errorInfo starts from the (empty) result

@@ -37,7 +37,8 @@ proc brandle {command args} {
     tailcall ::zentor::brandle::$command {*}$args
 }
 
-# Runs a script in a fresh tclsh and returns {status output}.
+# Runs a script in a fresh tclsh and returns {status output}. A crash gives
+# the whole errorCode (CHILDKILLED ...) as the status.
 proc run_tclsh {script} {
     set status 0
     if {[catch {exec [info nameofexecutable] << $script 2>@1} output options]} {
@@ -46,6 +47,39 @@ proc run_tclsh {script} {
         regsub {\nchild process exited abnormally$} $output {} output
     }
     return [list $status $output]
+}
+
+# Runs `script` in a fresh tclsh after a prelude that finds the package and
+# defines `stubs tag` (_internal procedures that return `tag` followed by
+# their arguments), `ours` (the package's commands in this interpreter) and
+# `child name` (a child interpreter that required the package, with stubs
+# tagged with its name). Returns {status output}.
+proc scenario {script} {
+    set prelude [string map [list @LIB@ [list $::brandle_lib] @FILE@ [list $::brandle_file]] {
+        lappend auto_path @LIB@
+        set brandle_file @FILE@
+        proc stubs {tag} {
+            namespace eval ::zentor::brandle {}
+            foreach command {generate_vhdl_simgen_model compute_pll parse_hdl parse_tcl compute_temp_ver_code} {
+                proc ::zentor::brandle::${command}_internal {args} "list [list $tag] {*}\$args"
+            }
+        }
+        # The package's commands here, without the _internal procedures.
+        proc ours {} {
+            lsort [lsearch -all -inline -not [info commands ::zentor::brandle::*] *_internal]
+        }
+        # A child interpreter with the package required and its stubs.
+        proc child {name} {
+            interp create $name
+            $name eval [list lappend auto_path {*}$::auto_path]
+            $name eval {package require ::zentor::brandle}
+            foreach helper {stubs ours} {
+                $name eval [list proc $helper [info args $helper] [info body $helper]]
+            }
+            $name eval [list stubs $name]
+        }
+    }]
+    run_tclsh "$prelude\n$script"
 }
 
 # Ends the file: the summary, then an exit status of 1 when a test failed.

@@ -1,27 +1,96 @@
-// cbl_htcl: quoting, script evaluation, argument parsing on small fixture
-// commands, package set-up and the interpreter.
+// cbl_htcl: quoting, how a command's script is evaluated (against Tcl's own
+// `namespace eval`), package set-up and unregistering, the interpreter the
+// layer acts for, interpreters and threads, and argument parsing on small
+// fixture commands.
 #include "cbl_htcl.h"
 
 #include "tcl_test_support.h"
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-/// Evaluates `set x "<quoted>"` both through Tcl's own parser and through
-/// htcl_tcl_eval, and returns what x holds after each.
+// The fixture package ::fixture: `run script` hands its script to
+// htcl_tcl_eval; `unregister` unregisters the package from inside a call.
+int fixture_run(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    return htcl_tcl_eval(interp, argc > 1 ? argv[1] : "");
+}
+
+int fixture_unregister(ClientData, Tcl_Interp* interp, int, const char**)
+{
+    htcl_begin_package_setup("::fixture", "1.0", nullptr, nullptr, true);
+    const int code = htcl_unregister_package(interp);
+    htcl_end_package_setup();
+    return code;
+}
+
+/// Breaks the rule that a command hands over one script.
+int fixture_twice(ClientData, Tcl_Interp* interp, int, const char**)
+{
+    htcl_tcl_eval(interp, "set ::first 1");
+    return htcl_tcl_eval(interp, "set ::second 2");
+}
+
+const HTCL_CALLBACK FIXTURE_CALLBACKS[] = {
+    {fixture_run, "run", nullptr},
+    {fixture_unregister, "unregister", nullptr},
+    {fixture_twice, "twice", nullptr},
+    {nullptr, nullptr, nullptr},
+};
+
+void register_fixture(Tcl_Interp* interp)
+{
+    const HTCL_INTERPRETER_SCOPE scope(interp);
+    htcl_begin_package_setup("::fixture", "1.0", nullptr, nullptr, false);
+    htcl_register_callbacks(FIXTURE_CALLBACKS);
+    htcl_end_package_setup();
+}
+
+int unregister_fixture(Tcl_Interp* interp)
+{
+    htcl_begin_package_setup("::fixture", "1.0", "fixture_library", "fixture", true);
+    const int code = htcl_unregister_package(interp);
+    htcl_end_package_setup();
+    return code;
+}
+
+int eval_in(Tcl_Interp* interp, const std::string& script)
+{
+    return Tcl_EvalEx(interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
+}
+
+std::string result_of(Tcl_Interp* interp)
+{
+    int length = 0;
+    const char* bytes = Tcl_GetStringFromObj(Tcl_GetObjResult(interp), &length);
+    return std::string(bytes, length);
+}
+
+/// Evaluates `set ::x "<quoted>"` both through Tcl's own parser and through
+/// a command of the fixture package, and returns what ::x holds after each.
 std::pair<std::string, std::string> read_back(Tcl_Interp* interp, const std::string& quoted)
 {
-    const std::string script = "set x \"" + quoted + "\"";
+    const std::string script = "set ::x \"" + quoted + "\"";
     std::pair<std::string, std::string> values;
     for (int pass = 0; pass < 2; ++pass) {
-        Tcl_UnsetVar(interp, "x", TCL_GLOBAL_ONLY);
-        const int code = pass == 0 ? Tcl_EvalEx(interp, script.data(), static_cast<int>(script.size()), 0)
-                                   : htcl_tcl_eval(interp, script);
+        Tcl_UnsetVar(interp, "::x", TCL_GLOBAL_ONLY);
+        int code = TCL_OK;
+        if (pass == 0) {
+            code = eval_in(interp, script);
+        } else {
+            Tcl_Obj* objv[] = {Tcl_NewStringObj("::fixture::run", -1), Tcl_NewStringObj(script.data(), -1)};
+            Tcl_IncrRefCount(objv[0]);
+            Tcl_IncrRefCount(objv[1]);
+            code = Tcl_EvalObjv(interp, 2, objv, TCL_EVAL_GLOBAL);
+            Tcl_DecrRefCount(objv[0]);
+            Tcl_DecrRefCount(objv[1]);
+        }
         EXPECT_EQ(code, TCL_OK) << Tcl_GetStringResult(interp);
-        Tcl_Obj* value = Tcl_GetVar2Ex(interp, "x", nullptr, TCL_GLOBAL_ONLY);
+        Tcl_Obj* value = Tcl_GetVar2Ex(interp, "::x", nullptr, TCL_GLOBAL_ONLY);
         int length = 0;
         const char* bytes = value ? Tcl_GetStringFromObj(value, &length) : "";
         (pass == 0 ? values.first : values.second).assign(bytes, length);
@@ -49,7 +118,14 @@ std::string random_value(std::mt19937& random)
 
 // --- Quoting ------------------------------------------------------------------
 
-using CblHtclQuoting = TCL_TEST;
+class CblHtclQuoting : public TCL_TEST {
+protected:
+    void SetUp() override
+    {
+        TCL_TEST::SetUp();
+        register_fixture(m_interp);
+    }
+};
 
 TEST_F(CblHtclQuoting, HostileValuesReadBackUnchangedAndRunNothing)
 {
@@ -93,41 +169,176 @@ TEST_F(CblHtclQuoting, TextWithoutSpecialCharactersIsLeftAsItIs)
     }
 }
 
-// --- Evaluation ------------------------------------------------------------------
+// --- A command's script, against namespace eval --------------------------------
+//
+// Two interpreters run the same test scripts. In the first, ::fixture::run
+// is the fixture package's command, which hands its argument to
+// htcl_tcl_eval; in the second it is a plain command that evaluates
+// `namespace eval ::fixture $script` at global level (logging nothing of its
+// own, as a command's C code does not). Everything a script can see must be
+// the same in both: result, return code, every return option (errorInfo,
+// errorCode, errorLine, errorstack, level) and the frames.
 
-using CblHtclEval = TCL_TEST;
+namespace {
 
-TEST_F(CblHtclEval, LiteralCommandsGiveTheSameWordsAsTclsParser)
+int reference_run(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    // Random one-line scripts, most of them literal commands (decoded by the
-    // layer), some not (left to Tcl): either way the outcome must be what
-    // Tcl_EvalEx gives. Only `record` is left in the interpreter, so nothing
-    // else can run.
-    Tcl_CreateObjCommand(
-        m_interp, "record",
-        [](ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-            Tcl_SetObjResult(interp, Tcl_NewListObj(objc - 1, objv + 1));
-            return TCL_OK;
-        },
-        nullptr, nullptr);
-    ASSERT_EQ(eval("info commands"), TCL_OK);
-    const std::string commands = result();
-    int count = 0;
-    const char** names = nullptr;
-    ASSERT_EQ(Tcl_SplitList(nullptr, commands.c_str(), &count, &names), TCL_OK);
-    for (int i = 0; i < count; ++i) {
-        if (std::string(names[i]) != "record") {
-            Tcl_DeleteCommand(m_interp, names[i]);
+    Tcl_Obj* words[] = {Tcl_NewStringObj("namespace", -1), Tcl_NewStringObj("eval", -1),
+                        Tcl_NewStringObj("::fixture", -1), objc > 1 ? objv[1] : Tcl_NewObj()};
+    for (Tcl_Obj* word : words) {
+        Tcl_IncrRefCount(word);
+    }
+    const int code = Tcl_EvalObjv(interp, 4, words, TCL_EVAL_GLOBAL | TCL_EVAL_NOERR);
+    for (Tcl_Obj* word : words) {
+        Tcl_DecrRefCount(word);
+    }
+    return code;
+}
+
+/// Procedures and commands the scripts under test call.
+constexpr const char* SCENERY = R"tcl(
+    namespace eval ::fixture {variable inside namespace_variable}
+    namespace eval ::on_path {}
+    proc ::fixture::probe {args} {
+        list [info level] [info level 1] [uplevel 1 {namespace current}] [uplevel 1 {set inside}] \
+            [uplevel 2 {info level}] $args
+    }
+    proc ::fixture::fails {args} {error "failed with $args"}
+    proc ::fixture::coded {} {return -code error -errorcode {FIXTURE CODE} coded}
+    proc ::fixture::given_info {} {error message "given info"}
+    proc ::fixture::returned_info {} {return -code error -errorinfo "returned info" message}
+    proc ::fixture::no_args {} {return none}
+    proc ::fixture::breaks {} {return -code break}
+    proc ::fixture::continues {} {return -code continue}
+    proc ::fixture::other_code {} {return -code 6 six}
+    proc ::fixture::two_up {} {return -level 2 two_up}
+    proc ::fixture::nested {script} {::fixture::run $script}
+    proc ::on_path::on_path_only {args} {list path $args}
+    proc ::global_only {args} {list global [namespace current] $args}
+    proc ::fixture::where {args} {return fixture}
+    proc ::where {args} {return global}
+    interp alias {} ::fixture::logged_already {} return -level 0 -code error -errorinfo "complete info" msg
+    interp alias {} ::fixture::aliased {} ::fixture::probe aliased
+    proc ::caller {script} {set local 1; return [::fixture::run $script]}
+)tcl";
+
+/// Runs `script` with `catch` at global level and gives what it saw.
+constexpr const char* OUTCOME = R"tcl(
+    set code [catch {::fixture::run $::script} result options]
+    list $code $result [lsort -stride 2 $options] [info errorstack]
+)tcl";
+
+class CblHtclForwarding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Tcl_FindExecutable("brandle_tcl_unit_tests");
+        for (Tcl_Interp*& interp : m_interps) {
+            interp = Tcl_CreateInterp();
+            ASSERT_EQ(eval_in(interp, SCENERY), TCL_OK) << result_of(interp);
+        }
+        register_fixture(m_interps[0]);
+        Tcl_CreateObjCommand(m_interps[1], "::fixture::run", reference_run, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        for (Tcl_Interp* interp : m_interps) {
+            Tcl_DeleteInterp(interp);
         }
     }
-    Tcl_Free(reinterpret_cast<char*>(names));
 
+    /// What `setup` then `script` give in each interpreter: {ours, Tcl's}.
+    std::pair<std::string, std::string> outcomes(const std::string& script, const std::string& setup = "")
+    {
+        std::string seen[2];
+        for (int i = 0; i < 2; ++i) {
+            Tcl_Interp* interp = m_interps[i];
+            EXPECT_EQ(eval_in(interp, setup), TCL_OK) << result_of(interp);
+            Tcl_SetVar2Ex(interp, "::script", nullptr, Tcl_NewStringObj(script.data(), -1), TCL_GLOBAL_ONLY);
+            EXPECT_EQ(eval_in(interp, OUTCOME), TCL_OK) << result_of(interp);
+            seen[i] = result_of(interp);
+        }
+        return {seen[0], seen[1]};
+    }
+
+    Tcl_Interp* m_interps[2] = {};
+};
+
+} // namespace
+
+TEST_F(CblHtclForwarding, LiteralCommandsBehaveAsInNamespaceEval)
+{
+    const char* scripts[] = {
+        "probe \"a b\" \"\" \"\\\"\\[x]\\$y\\\\\"",  // frames, and words as Tcl reads them
+        "probe",
+        "\"probe\" bare ::words",
+        "aliased \"x\"",
+        "on_path_only \"p\"",       // not on the namespace path yet: an error
+        "global_only \"g\"",        // found in the global namespace
+        "where \"w\"",              // the namespace's own comes first
+        "fails \"x\" \"y\"",
+        "coded",
+        "given_info",
+        "returned_info",
+        "logged_already",           // an error whose errorInfo is complete
+        "no_args \"extra\"",        // an error raised by the call itself
+        "missing \"x\"",
+        "breaks", "continues", "other_code", "two_up",
+        "nested \"fails \\\"inner\\\"\"",  // a command's script calling the command again
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const auto [ours, tcl] = outcomes(script);
+        EXPECT_EQ(ours, tcl);
+    }
+}
+
+TEST_F(CblHtclForwarding, ResolutionFollowsThePathAndTheUnknownHandler)
+{
+    struct CASE {
+        const char* setup;
+        const char* script;
+    };
+    const CASE cases[] = {
+        {"namespace eval ::fixture {namespace path ::on_path}", "on_path_only \"p\""},
+        {"proc ::on_path::where args {return path}", "where \"w\""},
+        {"rename ::fixture::where {}", "where \"w\""},  // now the path's, before the global one
+        {"namespace eval ::fixture {namespace unknown {::global_only unknown}}", "missing \"m\" \"n\""},
+        {"proc ::global_only args {error \"unknown failed\"}", "missing \"m\""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto [ours, tcl] = outcomes(c.script, c.setup);
+        EXPECT_EQ(ours, tcl);
+    }
+}
+
+TEST_F(CblHtclForwarding, OtherScriptsAreNamespaceEvalItself)
+{
+    const char* scripts[] = {
+        "probe [set inside]", "probe a; probe b", "fails {braced}", "probe \"unclosed", "probe \\x41",
+        "set ::y [probe]\nprobe second", "",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const auto [ours, tcl] = outcomes(script);
+        EXPECT_EQ(ours, tcl);
+    }
+}
+
+TEST_F(CblHtclForwarding, RandomScriptsGiveWhatTclsParserGives)
+{
+    // Mostly literal commands (cut into words by the layer), some not (left
+    // to Tcl). `record` gives back the words it gets.
+    for (Tcl_Interp* interp : m_interps) {
+        ASSERT_EQ(eval_in(interp, "proc ::record args {return $args}"), TCL_OK);
+    }
     std::mt19937 random(5);
     const std::string specials = "\\\"[]$";
     const std::string others = "ab {};#\n\t\x80";
     std::uniform_int_distribution<int> percent(0, 99);
     auto pick = [&](const std::string& from) { return from[random() % from.size()]; };
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         std::string script = "record";
         for (int words = random() % 4; words > 0; --words) {
             script += ' ';
@@ -158,99 +369,57 @@ TEST_F(CblHtclEval, LiteralCommandsGiveTheSameWordsAsTclsParser)
             script += pick(" ;\n");
         }
         SCOPED_TRACE(script);
-        const int tcl_code = Tcl_EvalEx(m_interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
-        const std::string tcl_result = result();
-        const int layer_code = htcl_tcl_eval(m_interp, script);
-        ASSERT_EQ(layer_code, tcl_code);
-        ASSERT_EQ(result(), tcl_result);
+        const auto [ours, tcl] = outcomes(script);
+        ASSERT_EQ(ours, tcl);
     }
 }
 
-TEST_F(CblHtclEval, OutsideACommandScriptsRunAtGlobalLevel)
+TEST_F(CblHtclForwarding, TheCallersFrameIsOutOfReach)
 {
-    ASSERT_EQ(eval("proc probe args {list [info level] [uplevel 1 {info level}] $args}"), TCL_OK);
-    ASSERT_EQ(eval("proc caller {} {set local 1; return [eval_from_c]}"), TCL_OK);
+    const auto [ours, tcl] = outcomes("probe [info exists local]", "set ::script {}");
+    EXPECT_EQ(ours, tcl);
+    ASSERT_EQ(eval_in(m_interps[0], "caller {probe \"x\"}"), TCL_OK) << result_of(m_interps[0]);
+    EXPECT_EQ(result_of(m_interps[0]),
+              "2 {namespace eval ::fixture {probe \"x\"}} ::fixture namespace_variable 0 x");
+}
+
+TEST(CblHtclEval, OutsideACommandScriptsRunAtOnceAtGlobalLevel)
+{
+    Tcl_FindExecutable("brandle_tcl_unit_tests");
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    ASSERT_EQ(eval_in(interp, "proc probe args {list [info level] [uplevel 1 {info level}] $args}"), TCL_OK);
+    ASSERT_EQ(eval_in(interp, "proc caller {} {set local 1; return [eval_from_c]}"), TCL_OK);
     Tcl_CreateObjCommand(
-        m_interp, "eval_from_c",
+        interp, "eval_from_c",
         [](ClientData, Tcl_Interp* interp, int, Tcl_Obj* const*) {
             return htcl_tcl_eval(interp, "probe \"a b\" [info exists local]");
         },
         nullptr, nullptr);
-    EXPECT_EQ(eval("caller"), TCL_OK);
-    EXPECT_EQ(result(), "1 0 {{a b} 0}");
+    EXPECT_EQ(eval_in(interp, "caller"), TCL_OK);
+    EXPECT_EQ(result_of(interp), "1 0 {{a b} 0}");
+    Tcl_DeleteInterp(interp);
 }
 
-// --- Package set-up ------------------------------------------------------------
-
-namespace {
-
-/// A fixture command of package ::fixture: it evaluates its first argument
-/// with htcl_tcl_eval.
-int fixture_eval(ClientData, Tcl_Interp* interp, int argc, const char** argv)
-{
-    return htcl_tcl_eval(interp, argc > 1 ? argv[1] : "");
-}
-
-const HTCL_CALLBACK FIXTURE_CALLBACKS[] = {
-    {fixture_eval, "run", nullptr},
-    {nullptr, nullptr, nullptr},
-};
-
-void register_fixture()
-{
-    htcl_begin_package_setup("::fixture", "1.0", nullptr, nullptr, false);
-    htcl_register_callbacks(FIXTURE_CALLBACKS);
-    htcl_end_package_setup();
-}
-
-} // namespace
+// --- Package set-up and unregistering --------------------------------------------
 
 using CblHtclPackage = TCL_TEST;
 
 TEST_F(CblHtclPackage, CommandsAreCreatedInThePackageNamespaceAndExported)
 {
-    register_fixture();
-    EXPECT_EQ(eval("list [info commands ::fixture::*] [namespace eval ::fixture {namespace export}]"), TCL_OK);
-    EXPECT_EQ(result(), "::fixture::run run");
-}
-
-TEST_F(CblHtclPackage, ScriptsOfACommandFindCommandsInItsNamespaceFirstAtGlobalLevel)
-{
-    register_fixture();
-    ASSERT_EQ(eval("proc ::fixture::where args {list fixture [info level] $args};"
-                   "proc ::where args {list global $args};"
-                   "proc ::elsewhere args {list global-only $args};"
-                   "namespace eval ::fixture {variable v inside}"),
+    register_fixture(m_interp);
+    EXPECT_EQ(eval("list [lsort [info commands ::fixture::*]] [lsort [namespace eval ::fixture {namespace export}]]"),
               TCL_OK);
-    struct CASE {
-        const char* script;
-        const char* expected;
-    };
-    const CASE cases[] = {
-        {"where \"x\"", "fixture 2 x"},            // literal: found in the namespace
-        {"elsewhere \"x\"", "global-only x"},      // literal: found globally
-        {"where [set v]", "fixture 2 inside"},     // not literal: as namespace eval at level #0
-        {"::where \"x\"", "global x"},
-        {"missing \"x\"", "invalid command name \"missing\""},
-    };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.script);
-        ASSERT_NE(Tcl_SetVar(m_interp, "script", c.script, TCL_GLOBAL_ONLY), nullptr);
-        eval("proc deep {n} {set local 1; if {$n} {return [deep [expr {$n-1}]]}; ::fixture::run $::script}; deep 3");
-        EXPECT_EQ(result(), c.expected);
-    }
+    EXPECT_EQ(result(), "{::fixture::run ::fixture::twice ::fixture::unregister} {run twice unregister}");
 }
 
-TEST_F(CblHtclPackage, UnregisteringRemovesTheCommandsAndTheProvideButKeepsIfneeded)
+TEST_F(CblHtclPackage, UnregisteringRemovesTheCommandsAndItsProvideButKeepsIfneeded)
 {
-    register_fixture();
+    register_fixture(m_interp);
     ASSERT_EQ(eval("package ifneeded ::fixture 1.0 {set ::required 1; package provide ::fixture 1.0};"
                    "package provide ::fixture 1.0;"
                    "proc ::fixture::keep {} {}; proc ::other {} {}"),
               TCL_OK);
-    htcl_begin_package_setup("::fixture", "1.0", "fixture_library", "fixture", true);
-    htcl_unregister_package(m_interp);
-    htcl_end_package_setup();
+    EXPECT_EQ(unregister_fixture(m_interp), TCL_OK);
     EXPECT_EQ(eval("list [info commands ::fixture::*] [package provide ::fixture] [package ifneeded ::fixture 1.0]"
                    " [info commands ::other]"),
               TCL_OK);
@@ -258,21 +427,148 @@ TEST_F(CblHtclPackage, UnregisteringRemovesTheCommandsAndTheProvideButKeepsIfnee
     EXPECT_EQ(eval("package require ::fixture; set ::required"), TCL_OK);
 }
 
+TEST_F(CblHtclPackage, AnotherVersionsProvideStays)
+{
+    register_fixture(m_interp);
+    ASSERT_EQ(eval("package provide ::fixture 2.0"), TCL_OK);
+    EXPECT_EQ(unregister_fixture(m_interp), TCL_OK);
+    EXPECT_EQ(eval("list [info commands ::fixture::*] [package provide ::fixture]"), TCL_OK);
+    EXPECT_EQ(result(), "{} 2.0");
+}
+
+TEST_F(CblHtclPackage, UnregisteringIsRefusedWhileACommandRuns)
+{
+    register_fixture(m_interp);
+    // By one of its commands; from a script that one of them forwards; and
+    // from a deeper script.
+    for (const char* script : {"::fixture::unregister", "::fixture::run {unregister}",
+                               "::fixture::run {::fixture::run {::fixture::unregister}}"}) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(eval(std::string("list [catch {") + script + "} message options] $message "
+                                                               "[dict get $options -errorcode] [llength [info commands ::fixture::*]]"),
+                  TCL_OK);
+        EXPECT_EQ(result(), "1 {cannot unload package \"::fixture\" while one of its commands is running} "
+                            "{HTCL PACKAGE BUSY ::fixture} 3");
+    }
+    EXPECT_EQ(unregister_fixture(m_interp), TCL_OK);  // once no call runs
+    EXPECT_EQ(eval("info commands ::fixture::*"), TCL_OK);
+    EXPECT_EQ(result(), "");
+}
+
 TEST_F(CblHtclPackage, RegisteringWithoutASetupIsAnInternalError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_INTERNAL_ERROR(htcl_register_callbacks(FIXTURE_CALLBACKS), "a package setup must be open", "HTCL",
                           "cbl_htcl");
+    EXPECT_INTERNAL_ERROR(
+        {
+            register_fixture(m_interp);
+            eval("::fixture::twice");
+        },
+        "a command procedure hands htcl_tcl_eval one script, as its last step", "HTCL", "cbl_htcl_eval");
 }
 
-TEST(CblHtclInterpreter, ADeletedInterpreterIsForgotten)
+// --- The interpreter the layer acts for ------------------------------------------
+
+TEST(CblHtclInterpreter, ScopesComeFirstThenTheHostsInterpreterOfThisThread)
 {
     Tcl_FindExecutable("brandle_tcl_unit_tests");
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    htcl_set_interpreter(interp);
-    EXPECT_EQ(htcl_get_interpreter(), interp);
-    Tcl_DeleteInterp(interp);
+    Tcl_Interp* host = Tcl_CreateInterp();
+    Tcl_Interp* other = Tcl_CreateInterp();
     EXPECT_EQ(htcl_get_interpreter(), nullptr);
+    htcl_set_interpreter(host);
+    EXPECT_EQ(htcl_get_interpreter(), host);
+    {
+        const HTCL_INTERPRETER_SCOPE outer(other);
+        EXPECT_EQ(htcl_get_interpreter(), other);
+        {
+            const HTCL_INTERPRETER_SCOPE inner(host);
+            EXPECT_EQ(htcl_get_interpreter(), host);
+        }
+        EXPECT_EQ(htcl_get_interpreter(), other);
+        Tcl_Interp* seen_by_another_thread = host;
+        std::thread([&] { seen_by_another_thread = htcl_get_interpreter(); }).join();
+        EXPECT_EQ(seen_by_another_thread, nullptr);
+    }
+    EXPECT_EQ(htcl_get_interpreter(), host);
+    Tcl_DeleteInterp(host);  // a deleted interpreter is forgotten
+    EXPECT_EQ(htcl_get_interpreter(), nullptr);
+    Tcl_DeleteInterp(other);
+}
+
+// --- Interpreters and threads ------------------------------------------------------
+//
+// Under AddressSanitizer these also check that an interpreter's state goes
+// with it: the test binary keeps leak checking on.
+
+TEST(CblHtclInterpreters, EachInterpreterHasItsOwnPackage)
+{
+    Tcl_FindExecutable("brandle_tcl_unit_tests");
+    Tcl_Interp* first = Tcl_CreateInterp();
+    Tcl_Interp* second = Tcl_CreateInterp();
+    for (Tcl_Interp* interp : {first, second}) {
+        register_fixture(interp);
+    }
+    ASSERT_EQ(eval_in(first, "proc ::fixture::who {} {return first}"), TCL_OK);
+    ASSERT_EQ(eval_in(second, "proc ::fixture::who {} {return second}"), TCL_OK);
+    EXPECT_EQ(eval_in(first, "::fixture::run who"), TCL_OK);
+    EXPECT_EQ(result_of(first), "first");
+    EXPECT_EQ(unregister_fixture(first), TCL_OK);
+    EXPECT_EQ(eval_in(first, "info commands ::fixture::run"), TCL_OK);
+    EXPECT_EQ(result_of(first), "");
+    EXPECT_EQ(eval_in(second, "::fixture::run who"), TCL_OK);
+    EXPECT_EQ(result_of(second), "second");
+    Tcl_DeleteInterp(first);
+    Tcl_DeleteInterp(second);  // with its package still registered
+}
+
+TEST(CblHtclInterpreters, AnInterpreterDeletedFromItsOwnCommandGoesCleanly)
+{
+    Tcl_FindExecutable("brandle_tcl_unit_tests");
+    Tcl_Interp* parent = Tcl_CreateInterp();
+    Tcl_Interp* child = Tcl_CreateChild(parent, "child", 0);
+    register_fixture(child);
+    ASSERT_EQ(eval_in(parent, "child alias die interp delete child;"
+                              "child eval {proc ::fixture::suicide {} {die; return after}};"
+                              "child eval {proc ::fixture::waits {} {yield; return resumed}};"
+                              "child eval {coroutine co ::fixture::run waits}"),
+              TCL_OK)
+        << result_of(parent);
+    eval_in(parent, "child eval {::fixture::run suicide}");
+    EXPECT_EQ(eval_in(parent, "interp exists child"), TCL_OK);
+    EXPECT_EQ(result_of(parent), "0");
+    Tcl_DeleteInterp(parent);
+}
+
+TEST(CblHtclInterpreters, ThreadsEachWithTheirOwnInterpreters)
+{
+    Tcl_FindExecutable("brandle_tcl_unit_tests");
+    std::vector<std::string> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([t, &seen] {
+            Tcl_Interp* interp = Tcl_CreateInterp();
+            htcl_set_interpreter(interp);
+            register_fixture(interp);
+            eval_in(interp, "proc ::fixture::tag {n} {return \"" + std::to_string(t) + " $n\"}");
+            eval_in(interp, "set seen {}; for {set i 0} {$i < 2000} {incr i} {"
+                            "dict set seen [::fixture::run \"tag \\\"[expr {$i % 3}]\\\"\"] 1};"
+                            "lsort [dict keys $seen]");
+            seen[t] = result_of(interp);
+            if (t % 2 == 0) {
+                unregister_fixture(interp);
+            }
+            Tcl_DeleteInterp(interp);
+            Tcl_FinalizeThread();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (size_t t = 0; t < seen.size(); ++t) {
+        const std::string n = std::to_string(t);
+        EXPECT_EQ(seen[t], "{" + n + " 0} {" + n + " 1} {" + n + " 2}");
+    }
 }
 
 // --- Argument parsing on fixture commands --------------------------------------
