@@ -8,9 +8,10 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_PACKAGES=(cmake g++ make tcl8.6 tcl8.6-dev tcl tcl-dev)
 # What the test suite needs besides: GoogleTest, Python, the real consumers of
 # our outputs that the tests run: srecord (ROM images), Icarus Verilog and
-# Verilator (Verilog header), groff (the manual page), and dpkg-dev (the
-# Debian package's dependencies).
-TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev)
+# Verilator (Verilog header), groff (the manual page), dpkg-dev (the Debian
+# package's dependencies), and Tcl's Thread package (the Tcl package's tests
+# with several threads).
+TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread)
 PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 # install_missing <package>...: installs those that are not installed yet.
