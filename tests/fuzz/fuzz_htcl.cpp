@@ -4,7 +4,7 @@
 // The first byte picks the check:
 //   even: the rest is a value; after htcl_transform_string it must read back
 //         between double quotes unchanged, both through Tcl's own parser and
-//         through htcl_tcl_eval;
+//         through a command that hands the script to htcl_tcl_eval;
 //   odd:  the rest is a command call: NUL-separated words after a command
 //         chosen by the second byte. Whatever the words, the call must not
 //         crash, and when it forwards, the _internal procedure must receive
@@ -46,6 +46,30 @@ int eval(const std::string& script)
     return Tcl_EvalEx(g_interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
 }
 
+/// ::fuzz::run script: hands its script to htcl_tcl_eval, as the package's
+/// commands do with theirs.
+int fuzz_run(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    return htcl_tcl_eval(interp, argc > 1 ? argv[1] : "");
+}
+
+const HTCL_CALLBACK FUZZ_CALLBACKS[] = {{fuzz_run, "run", nullptr}, {nullptr, nullptr, nullptr}};
+
+/// Evaluates `script` through ::fuzz::run.
+int eval_through_command(const std::string& script)
+{
+    Tcl_Obj* objv[] = {Tcl_NewStringObj("::fuzz::run", -1),
+                       Tcl_NewStringObj(script.data(), static_cast<int>(script.size()))};
+    for (Tcl_Obj* word : objv) {
+        Tcl_IncrRefCount(word);
+    }
+    const int code = Tcl_EvalObjv(g_interp, 2, objv, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* word : objv) {
+        Tcl_DecrRefCount(word);
+    }
+    return code;
+}
+
 /// Tcl's own text for a value: what a command receives as its argument.
 std::string as_tcl_text(const std::string& value)
 {
@@ -67,7 +91,7 @@ void check_round_trip(const std::string& value)
     const std::string script = "set ::x \"" + quoted + "\"";
     check(eval(script) == TCL_OK, "a transformed value does not parse between double quotes");
     check(result_text() == value, "Tcl's parser reads a transformed value back changed");
-    check(htcl_tcl_eval(g_interp, script) == TCL_OK, "htcl_tcl_eval fails on a transformed value");
+    check(eval_through_command(script) == TCL_OK, "htcl_tcl_eval fails on a transformed value");
     check(result_text() == value, "htcl_tcl_eval reads a transformed value back changed");
 }
 
@@ -122,6 +146,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
     g_interp = Tcl_CreateInterp();
     htcl_set_interpreter(g_interp);
     check(brandle_brandle_register_tcl() == TCL_OK, "the package does not register");
+    htcl_begin_package_setup("::fuzz", "1.0", nullptr, nullptr, false);
+    htcl_register_callbacks(FUZZ_CALLBACKS);
+    htcl_end_package_setup();
     for (const char* command : COMMANDS) {
         const std::string proc = std::string("proc ::zentor::brandle::") + command +
                                  "_internal {args} {set ::received $args; return ok}";

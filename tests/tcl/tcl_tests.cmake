@@ -29,7 +29,7 @@ add_executable(brandle_static_host tcl/tcl_host.cpp)
 target_compile_definitions(brandle_static_host PRIVATE BRANDLE_STATIC_HOST)
 target_link_libraries(brandle_static_host PRIVATE corvex_brandle)
 
-foreach(script options forward help quoting load interp thread nr resolve)
+foreach(script options forward help quoting load interp thread nr resolve exports)
   add_test(NAME tcl/${script} COMMAND ${TCLSH_PROGRAM} ${TCL_TEST_DIR}/${script}.test)
   set_tests_properties(tcl/${script} PROPERTIES ENVIRONMENT "${TCL_TCLSH_ENVIRONMENT}" TIMEOUT 60)
 endforeach()

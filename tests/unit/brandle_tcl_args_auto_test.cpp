@@ -258,12 +258,60 @@ TEST_F(BrandleTclRegistration, UnregisteringRemovesTheCommandsAndThePackage)
     EXPECT_EQ(result(), "{} {}");
 }
 
+TEST_F(BrandleTclRegistration, InitAndUnloadActOnTheInterpreterTclPasses)
+{
+    // The binding layer's own interpreter on this thread is m_interp; Tcl
+    // passes another one.
+    Tcl_Interp* other = Tcl_CreateInterp();
+    const std::string count = "llength [info commands ::zentor::brandle::*]";
+    EXPECT_EQ(Brandle_Init(other), TCL_OK);
+    EXPECT_EQ(eval(count), TCL_OK);
+    EXPECT_EQ(result(), "0");
+    EXPECT_EQ(Tcl_EvalEx(other, count.c_str(), -1, 0), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(other), "5");
+    EXPECT_EQ(htcl_get_interpreter(), m_interp);
+
+    EXPECT_EQ(Brandle_Init(m_interp), TCL_OK);
+    EXPECT_EQ(Brandle_Unload(other, TCL_UNLOAD_DETACH_FROM_INTERPRETER), TCL_OK);
+    EXPECT_EQ(Tcl_EvalEx(other, count.c_str(), -1, 0), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(other), "0");
+    EXPECT_EQ(eval(count), TCL_OK);
+    EXPECT_EQ(result(), "5");
+    Tcl_DeleteInterp(other);
+}
+
+TEST_F(BrandleTclRegistration, UnloadIsRefusedWhileOneOfTheCommandsRuns)
+{
+    ASSERT_EQ(Brandle_Init(m_interp), TCL_OK);
+    Tcl_CreateObjCommand(
+        m_interp, "unload_here",
+        [](ClientData, Tcl_Interp* interp, int, Tcl_Obj* const*) {
+            return Brandle_Unload(interp, TCL_UNLOAD_DETACH_FROM_PROCESS);
+        },
+        nullptr, nullptr);
+    ASSERT_EQ(eval("proc ::zentor::brandle::compute_pll_internal args {list [catch unload_here message] $message}"),
+              TCL_OK);
+    EXPECT_EQ(eval("::zentor::brandle::compute_pll"), TCL_OK);
+    EXPECT_EQ(result(), "1 {cannot unload package \"::zentor::brandle\" while one of its commands is running}");
+    EXPECT_EQ(eval("list [package provide ::zentor::brandle] [llength [info commands ::zentor::brandle::*]]"), TCL_OK);
+    EXPECT_EQ(result(), "1.0 6");  // the commands and compute_pll_internal
+    EXPECT_EQ(Brandle_Unload(m_interp, TCL_UNLOAD_DETACH_FROM_PROCESS), TCL_OK);
+    EXPECT_EQ(eval("list [package provide ::zentor::brandle] [llength [info commands ::zentor::brandle::*]]"), TCL_OK);
+    EXPECT_EQ(result(), "{} 1");
+}
+
 TEST_F(BrandleTclRegistration, LoadOfTheStaticPackageWorksInAnyInterpreter)
 {
     // This test program is linked against the extension: its start-up
     // announced the static package before any interpreter existed.
     EXPECT_EQ(eval("load {} Brandle; package present ::zentor::brandle"), TCL_OK);
     EXPECT_EQ(result(), "1.0");
+    EXPECT_EQ(eval("interp create child; load {} Brandle child;"
+                   "list [child eval {package present ::zentor::brandle}] [child eval {info commands ::zentor::brandle::*}]"),
+              TCL_OK);
+    EXPECT_EQ(result().substr(0, 4), "1.0 ");
+    EXPECT_EQ(eval("interp delete child; llength [info commands ::zentor::brandle::*]"), TCL_OK);
+    EXPECT_EQ(result(), "5");
 }
 
 TEST(BrandleTclRegistrationWithoutInterpreter, RegisterAndUnregisterNeedAnInterpreter)
