@@ -31,15 +31,8 @@ void KTL_TOKENIZER::tokenize(std::string_view line, std::vector<std::string_view
 
 std::string_view KTL_TOKENIZER::first_token(std::string_view line) const
 {
-    size_t start = 0;
-    while (start < line.size() && is_delimiter(line[start])) {
-        ++start;
-    }
-    size_t end = start;
-    while (end < line.size() && !is_delimiter(line[end])) {
-        ++end;
-    }
-    return line.substr(start, end - start);
+    size_t position = 0;
+    return next_token(line, position);
 }
 
 void KTL_TOKENIZER::tokenize(const std::string& line, std::vector<std::string>& tokens) const

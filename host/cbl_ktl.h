@@ -26,6 +26,26 @@ public:
     /// delimiters only.
     std::string_view first_token(std::string_view line) const;
 
+    /// The first token at or after `position` in `line` as a view (empty when
+    /// none is left); `position` moves just past it. Splitting a line token by
+    /// token this way needs no list at all. Inline: the compiler's reader calls
+    /// it for every token of a source.
+    std::string_view next_token(std::string_view line, size_t& position) const
+    {
+        const char* const text = line.data();
+        const size_t size = line.size();
+        size_t start = position;
+        while (start < size && is_delimiter(text[start])) {
+            ++start;
+        }
+        size_t end = start;
+        while (end < size && !is_delimiter(text[end])) {
+            ++end;
+        }
+        position = end;
+        return std::string_view(text + start, end - start);
+    }
+
 private:
     bool is_delimiter(char c) const { return m_is_delimiter[static_cast<unsigned char>(c)]; }
 

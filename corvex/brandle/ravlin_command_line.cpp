@@ -70,7 +70,7 @@ std::string define_macro(const std::string& argument, SEQ_MACRO_TABLE& macros)
     if (text.empty() || text[0] < 'A' || text[0] > 'Z') {
         return "Macro identifier \"" + name + "\" is invalid.  It must start with a capital letter";
     }
-    macros[name] = equals == std::string::npos ? std::string() : text.substr(equals + 1);
+    macros.define(name, equals == std::string::npos ? std::string() : text.substr(equals + 1));
     return std::string();
 }
 

@@ -3,13 +3,13 @@
 #include "seq_output_file.h"
 
 #include "seq_diagnostics.h"
+#include "seq_hash.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 namespace {
@@ -116,17 +116,10 @@ private:
 std::string random_suffix()
 {
     static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static unsigned counter = 0;
-    unsigned char bytes[6];
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
-        for (size_t i = 0; i < sizeof bytes; ++i) {
-            bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
-        }
-    }
+    uint64_t bits = seq_random_number();
     std::string suffix;
-    for (unsigned char byte : bytes) {
-        suffix += LETTERS[byte % (sizeof LETTERS - 1)];
+    for (int i = 0; i < 6; ++i, bits /= sizeof LETTERS - 1) {
+        suffix += LETTERS[bits % (sizeof LETTERS - 1)];
     }
     return suffix;
 }

@@ -36,7 +36,7 @@ void SEQ_PROGRAM::compile()
 
     cursor.next_line();
     if (!cursor.eof()) {
-        const std::string token = first_token();
+        const std::string_view token = first_token();
         if (token != "NUMBER") {
             fail_here({unexpected(token), "Expected keyword \"NUMBER OF ADDRESS BITS\""});
         }
@@ -45,7 +45,7 @@ void SEQ_PROGRAM::compile()
 
     bool any_class = false;
     while (!cursor.eof()) {
-        const std::string token = first_token();
+        const std::string_view token = first_token();
         if (token != "CLASS") {
             if (!any_class) {
                 fail_here({unexpected(token), "Expected keyword \"CLASS\""});
@@ -57,7 +57,7 @@ void SEQ_PROGRAM::compile()
     }
 
     if (!cursor.eof()) {
-        const std::string token = first_token();
+        const std::string_view token = first_token();
         if (token != "TEMPLATE") {
             fail_here({unexpected(token), "Expected keyword \"CLASS\" or \"TEMPLATE\""});
         }
@@ -66,7 +66,7 @@ void SEQ_PROGRAM::compile()
 
     bool any_label = false;
     while (!cursor.eof()) {
-        const std::string token = first_token();
+        const std::string_view token = first_token();
         RAVLIN_CHECK_TEXT(!(m_procedures_enabled && token == "PROCEDURE"), "Procedure is not supported yet");
         if (token != "LABEL") {
             if (!any_label) {
@@ -96,7 +96,7 @@ void SEQ_PROGRAM::parse_class()
     if (cursor.eol()) {
         fail_here({"Missing <class_name>", CLASS_SYNTAX});
     }
-    const std::string class_name = cursor.pop();
+    const std::string_view class_name = cursor.pop();
     if (m_classes.exists(class_name)) {
         fail_here({"Class " + quoted(class_name) + " is already defined", CLASS_SYNTAX});
     }
@@ -104,7 +104,7 @@ void SEQ_PROGRAM::parse_class()
     if (cursor.eol()) {
         fail_here({"Missing <class_width>", CLASS_SYNTAX});
     }
-    const std::string width_token = cursor.pop();
+    const std::string_view width_token = cursor.pop();
     uint32_t width = 0;
     if (!parse_unsigned(width_token, true, WIDTH_MIN, WIDTH_MAX, width)) {
         fail_here({"Class width " + quoted(width_token) + " is not an unsigned integer in the range of [1,64]",
@@ -114,7 +114,7 @@ void SEQ_PROGRAM::parse_class()
     uint32_t expanded_width = width;
     uint32_t pad_bit = 0;
     if (!cursor.eol()) {
-        const std::string expanded_token = cursor.pop();
+        const std::string_view expanded_token = cursor.pop();
         if (!parse_unsigned(expanded_token, true, width, WIDTH_MAX, expanded_width)) {
             fail_here({"Expanded width " + quoted(expanded_token) + " is not an unsigned integer in the range of [" +
                            std::to_string(width) + ",64]",
@@ -123,7 +123,7 @@ void SEQ_PROGRAM::parse_class()
         if (cursor.eol()) {
             fail_here({"Missing <pad_value>", CLASS_SYNTAX});
         }
-        const std::string pad_token = cursor.pop();
+        const std::string_view pad_token = cursor.pop();
         uint64_t pad_value = 0;
         if (!parse_bit_string(pad_token, true, 1, 1, 0, pad_value)) {
             fail_here({"Pad value " + quoted(pad_token) + " is not a bit", CLASS_SYNTAX});
@@ -135,20 +135,20 @@ void SEQ_PROGRAM::parse_class()
     }
 
     cursor.next_line();
-    declare_class(class_name, expanded_width);
+    const SEQ_SIGNAL_CLASS& signal_class = *declare_class(class_name, expanded_width);
 
     while (!cursor.eof()) {
         RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
         if (cursor.peek() != "DEFINE") {
             break;
         }
-        parse_define(class_name, width, expanded_width, pad_bit);
+        parse_define(signal_class, width, expanded_width, pad_bit);
     }
 }
 
 constexpr std::string_view DEFINE_SYNTAX = "Syntax: DEFINE <class_name> <signal_name> <signal_value> [<DEFAULT>]";
 
-void SEQ_PROGRAM::parse_define(const std::string& class_name, uint32_t width, uint32_t expanded_width,
+void SEQ_PROGRAM::parse_define(const SEQ_SIGNAL_CLASS& signal_class, uint32_t width, uint32_t expanded_width,
                                uint32_t pad_bit)
 {
     SEQ_TOKENIZER& cursor = *m_tokenizer;
@@ -156,16 +156,16 @@ void SEQ_PROGRAM::parse_define(const std::string& class_name, uint32_t width, ui
     if (cursor.eol()) {
         fail_here({"Missing <class_name>", DEFINE_SYNTAX});
     }
-    const std::string scope = cursor.pop();
-    if (scope != class_name) {
-        fail_here({"Unexpected class name " + quoted(scope), "Legal class name in this scope is " + quoted(class_name),
-                   DEFINE_SYNTAX});
+    const std::string_view scope = cursor.pop();
+    if (scope != signal_class.m_name) {
+        fail_here({"Unexpected class name " + quoted(scope),
+                   "Legal class name in this scope is " + quoted(signal_class.m_name), DEFINE_SYNTAX});
     }
 
     if (cursor.eol()) {
         fail_here({"Missing <signal_name>", DEFINE_SYNTAX});
     }
-    const std::string signal_name = cursor.pop();
+    const std::string_view signal_name = cursor.pop();
     if (m_signals.exists(signal_name)) {
         fail_here({"Signal name " + quoted(signal_name) + " is already defined", DEFINE_SYNTAX});
     }
@@ -173,7 +173,7 @@ void SEQ_PROGRAM::parse_define(const std::string& class_name, uint32_t width, ui
     if (cursor.eol()) {
         fail_here({"Missing <signal_value>", DEFINE_SYNTAX});
     }
-    const std::string value_token = cursor.pop();
+    const std::string_view value_token = cursor.pop();
     uint64_t value = 0;
     if (!parse_bit_string(value_token, true, width, expanded_width, pad_bit, value)) {
         fail_here({"Illegal signal value " + quoted(value_token), DEFINE_SYNTAX});
@@ -181,7 +181,7 @@ void SEQ_PROGRAM::parse_define(const std::string& class_name, uint32_t width, ui
 
     bool is_default = false;
     if (!cursor.eol()) {
-        const std::string keyword = cursor.pop();
+        const std::string_view keyword = cursor.pop();
         if (keyword != "DEFAULT") {
             fail_here({unexpected(keyword), DEFINE_SYNTAX});
         }
@@ -192,7 +192,7 @@ void SEQ_PROGRAM::parse_define(const std::string& class_name, uint32_t width, ui
     }
 
     cursor.next_line();
-    declare_signal(signal_name, class_name, value, is_default);
+    declare_signal(signal_name, signal_class.m_name, value, is_default);
 }
 
 constexpr std::string_view TEMPLATE_SYNTAX = "Syntax: TEMPLATE <class_name>[.<class_name>]...";
@@ -211,12 +211,12 @@ void SEQ_PROGRAM::parse_template()
     // true total.
     uint64_t memory_width = 0;
     while (!cursor.eol()) {
-        const std::string name = cursor.pop();
-        SEQ_SIGNAL_CLASS* const* found = m_classes.find(name);
+        const std::string_view name = cursor.pop();
+        SEQ_SIGNAL_CLASS* found = m_classes.find(name);
         if (found == nullptr) {
             fail_here({"Unknown class " + quoted(name), TEMPLATE_SYNTAX});
         }
-        SEQ_SIGNAL_CLASS& signal_class = **found;
+        SEQ_SIGNAL_CLASS& signal_class = *found;
         if (signal_class.m_order >= 0) {
             fail_here({"Class " + quoted(name) + " is listed more than once in template", TEMPLATE_SYNTAX});
         }
@@ -242,7 +242,7 @@ bool SEQ_PROGRAM::parse_bit_string(std::string_view token, bool allow_macros, ui
 
     result = 0;
     if (allow_macros) {
-        if (const std::string* macro_value = m_macros.find(token)) {
+        if (const std::string_view* macro_value = m_macros.find(token)) {
             token = *macro_value;  // one level only
         }
     }

@@ -35,13 +35,13 @@ void SEQ_PROGRAM::parse_label()
     SEQ_TOKENIZER& cursor = *m_tokenizer;
     RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
     RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
-    const std::string instruction_string = cursor.pop();
+    const std::string_view instruction_string = cursor.pop();
     RAVLIN_CHECK((instruction_string.compare("LABEL")) == 0);
 
     if (cursor.eol()) {
         fail_here({"Missing <label_name>", LABEL_SYNTAX});
     }
-    const std::string label = cursor.pop();
+    const std::string_view label = cursor.pop();
     if (m_label_addresses.exists(label)) {
         fail_here({"Label " + quoted(label) + " is already defined", LABEL_SYNTAX});
     }
@@ -56,6 +56,7 @@ void SEQ_PROGRAM::parse_label()
     }
     m_instructions.push_back(word);
     m_instruction_lines.push_back(cursor.get_cur_line());
+    cursor.keep_current_line();  // the map shows it
     if (m_instructions.size() > m_rom_num_words) {
         fail_here({"The number of instructions exceed the ROM capacity of " + std::to_string(m_rom_num_words)});
     }
@@ -71,12 +72,11 @@ void SEQ_PROGRAM::parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signa
     }
     inst_signals.assign(m_template.size(), nullptr);
     while (!cursor.eol()) {
-        const std::string name = cursor.pop();
-        SEQ_SIGNAL* const* found = m_signals.find(name);
-        if (found == nullptr) {
+        const std::string_view name = cursor.pop();
+        SEQ_SIGNAL* signal = m_signals.find(name);
+        if (signal == nullptr) {
             fail_here({"Unknown signal " + quoted(name), syntax});
         }
-        SEQ_SIGNAL* signal = *found;
         if (signal->get_order() < 0) {
             fail_here({"Class " + quoted(signal->m_signal_class->m_name) + " of signal " + quoted(name) +
                            " is not declared in template",
@@ -87,7 +87,7 @@ void SEQ_PROGRAM::parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signa
         if (slot != nullptr) {
             // The mixed quotes of the second name are the message's own.
             fail_here({"More than one signal for class " + quoted(signal->m_signal_class->m_name) + " is specified",
-                       "The signals are: \"" + slot->m_name + "\", '" + name + "\"", syntax});
+                       "The signals are: \"" + std::string(slot->m_name) + "\", '" + std::string(name) + "\"", syntax});
         }
         slot = signal;
     }

@@ -3,12 +3,27 @@
 
 #include "seq_diagnostics.h"
 
-SEQ_SIGNAL_CLASS::SEQ_SIGNAL_CLASS(const std::string& name, uint32_t width)
+void SEQ_MACRO_TABLE::define(std::string_view name, std::string_view value)
+{
+    if (MACRO* macro = m_macros.find(name)) {
+        macro->m_value = m_arena.copy(value);
+        return;
+    }
+    m_macros.insert(m_arena.make<MACRO>(MACRO{m_arena.copy(name), m_arena.copy(value)}));
+}
+
+const std::string_view* SEQ_MACRO_TABLE::find(std::string_view name) const
+{
+    const MACRO* macro = m_macros.find(name);
+    return macro != nullptr ? &macro->m_value : nullptr;
+}
+
+SEQ_SIGNAL_CLASS::SEQ_SIGNAL_CLASS(std::string_view name, uint32_t width)
     : m_name(name), m_width(width), m_order(-1), m_default_signal(nullptr)
 {
 }
 
-SEQ_SIGNAL::SEQ_SIGNAL(const std::string& name, SEQ_SIGNAL_CLASS* signal_class, uint64_t value)
+SEQ_SIGNAL::SEQ_SIGNAL(std::string_view name, SEQ_SIGNAL_CLASS* signal_class, uint64_t value)
     : m_name(name), m_signal_class(signal_class), m_value(value)
 {
     RAVLIN_CHECK(signal_class);
@@ -25,42 +40,35 @@ SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const S
     m_tokenizer = std::make_unique<SEQ_TOKENIZER>(file, name, *this);
 }
 
-SEQ_PROGRAM::~SEQ_PROGRAM()
+SEQ_SIGNAL_CLASS* SEQ_PROGRAM::declare_class(std::string_view class_name, uint32_t width)
 {
-    for (const auto& entry : m_signals) {
-        delete entry.m_value;
-    }
-    for (const auto& entry : m_classes) {
-        delete entry.m_value;
-    }
+    const uint64_t hash = m_classes.hash_of(class_name);
+    RAVLIN_CHECK_TEXT(m_classes.find(class_name, hash) == nullptr, "!m_classes.exists(class_name)");
+    SEQ_SIGNAL_CLASS* signal_class = m_arena.make<SEQ_SIGNAL_CLASS>(m_arena.copy(class_name), width);
+    m_classes.insert(signal_class, hash);
+    return signal_class;
 }
 
-void SEQ_PROGRAM::declare_class(const std::string& class_name, uint32_t width)
+void SEQ_PROGRAM::declare_signal(std::string_view signal_name, std::string_view class_name, uint64_t value,
+                                 bool is_default)
 {
-    RAVLIN_CHECK(!m_classes.exists(class_name));
-    m_classes[class_name] = new SEQ_SIGNAL_CLASS(class_name, width);
-}
-
-void SEQ_PROGRAM::declare_signal(const std::string& signal_name, const std::string& class_name,
-                                 uint64_t value, bool is_default)
-{
-    SEQ_SIGNAL*& slot = m_signals[signal_name];
-    RAVLIN_CHECK_TEXT(slot == nullptr, "!m_signals.exists(signal_name)");
-    SEQ_SIGNAL_CLASS* const* signal_class = m_classes.find(class_name);
+    const uint64_t hash = m_signals.hash_of(signal_name);
+    RAVLIN_CHECK_TEXT(m_signals.find(signal_name, hash) == nullptr, "!m_signals.exists(signal_name)");
+    SEQ_SIGNAL_CLASS* signal_class = m_classes.find(class_name);
     RAVLIN_CHECK_TEXT(signal_class != nullptr, "m_classes.exists(class_name)");
-    SEQ_SIGNAL* signal = new SEQ_SIGNAL(signal_name, *signal_class, value);
-    slot = signal;
+    SEQ_SIGNAL* signal = m_arena.make<SEQ_SIGNAL>(m_arena.copy(signal_name), signal_class, value);
+    m_signals.insert(signal, hash);
     if (!is_default) {
         return;
     }
-    SEQ_SIGNAL_CLASS& owner = **signal_class;
-    if (owner.m_default_signal == nullptr) {
-        owner.m_default_signal = signal;
+    if (signal_class->m_default_signal == nullptr) {
+        signal_class->m_default_signal = signal;
         return;
     }
-    fail_lines({"Error:" + get_location() + ": Trying to set multiple default signals on Class " + owner.m_name,
-                "Error: Current signal: " + signal_name,
-                "Error: Pre-existing Default: " + owner.m_default_signal->m_name,
+    fail_lines({"Error:" + get_location() + ": Trying to set multiple default signals on Class " +
+                    std::string(signal_class->m_name),
+                "Error: Current signal: " + std::string(signal_name),
+                "Error: Pre-existing Default: " + std::string(signal_class->m_default_signal->m_name),
                 "Error: A maximum of one default signal is allowed per Class"});
 }
 
@@ -79,7 +87,7 @@ bool SEQ_PROGRAM::parse_unsigned(std::string_view text, bool use_macros, uint32_
 {
     value = 0;
     if (use_macros) {
-        if (const std::string* macro_value = m_macros.find(text)) {
+        if (const std::string_view* macro_value = m_macros.find(text)) {
             text = *macro_value;  // one level only: a value naming a macro is not looked up again
         }
     }

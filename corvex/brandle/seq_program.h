@@ -7,6 +7,8 @@
 #ifndef SEQ_PROGRAM_H
 #define SEQ_PROGRAM_H
 
+#include "seq_arena.h"
+#include "seq_lookup_table.h"
 #include "seq_name_table.h"
 #include "seq_output_file.h"
 #include "seq_tokenizer.h"
@@ -21,14 +23,30 @@
 class SEQ_SIGNAL;
 
 /// Command-line macros: name to value (empty when -D gave none).
-using SEQ_MACRO_TABLE = SEQ_NAME_TABLE<std::string>;
+class SEQ_MACRO_TABLE {
+public:
+    /// Defines `name` as `value`, replacing an earlier definition.
+    void define(std::string_view name, std::string_view value);
+    /// The value of `name`, or null when it is not defined.
+    const std::string_view* find(std::string_view name) const;
+    bool exists(std::string_view name) const { return find(name) != nullptr; }
+    uint32_t size() const { return m_macros.size(); }
+
+private:
+    struct MACRO {
+        std::string_view m_name;
+        std::string_view m_value;
+    };
+    SEQ_ARENA m_arena;
+    SEQ_LOOKUP_TABLE<MACRO> m_macros;
+};
 
 /// A named bit field of the instruction word.
 class SEQ_SIGNAL_CLASS {
 public:
-    SEQ_SIGNAL_CLASS(const std::string& name, uint32_t width);
+    SEQ_SIGNAL_CLASS(std::string_view name, uint32_t width);
 
-    std::string m_name;
+    std::string_view m_name;           ///< in the program's arena
     uint32_t m_width;                  ///< field width in the word, 1 to 64
     int32_t m_order;                   ///< position in the template, -1 if not listed
     SEQ_SIGNAL* m_default_signal;      ///< owned by the program's m_signals
@@ -37,10 +55,10 @@ public:
 /// A named value of a class.
 class SEQ_SIGNAL {
 public:
-    SEQ_SIGNAL(const std::string& name, SEQ_SIGNAL_CLASS* signal_class, uint64_t value);
+    SEQ_SIGNAL(std::string_view name, SEQ_SIGNAL_CLASS* signal_class, uint64_t value);
     int32_t get_order() const { return m_signal_class->m_order; }
 
-    std::string m_name;
+    std::string_view m_name;           ///< in the program's arena
     SEQ_SIGNAL_CLASS* m_signal_class;  ///< never null
     uint64_t m_value;                  ///< already extended to the class's width
 };
@@ -49,17 +67,16 @@ class SEQ_PROGRAM {
 public:
     SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const SEQ_MACRO_TABLE& macros,
                 bool procedures_enabled, uint32_t num_address_bits, uint32_t rom_num_words);
-    ~SEQ_PROGRAM();
     SEQ_PROGRAM(const SEQ_PROGRAM&) = delete;
     SEQ_PROGRAM& operator=(const SEQ_PROGRAM&) = delete;
 
     // --- model -------------------------------------------------------------
-    /// Callers have checked that the class is new.
-    void declare_class(const std::string& class_name, uint32_t width);
+    /// Callers have checked that the class is new. Returns the new class.
+    SEQ_SIGNAL_CLASS* declare_class(std::string_view class_name, uint32_t width);
     /// Callers have checked that the signal is new and its class exists. A
     /// second default signal for a class is a user error (four lines, exit 1).
-    void declare_signal(const std::string& signal_name, const std::string& class_name,
-                        uint64_t value, bool is_default);
+    void declare_signal(std::string_view signal_name, std::string_view class_name, uint64_t value,
+                        bool is_default);
 
     // --- reading support ---------------------------------------------------
     /// Location of the line the parser is on: "<source>(<line>)".
@@ -125,8 +142,9 @@ public:
     uint32_t m_rom_num_words;           ///< ROM capacity in words
     const SEQ_MACRO_TABLE& m_macros;
     std::unique_ptr<SEQ_TOKENIZER> m_tokenizer;
-    SEQ_NAME_TABLE<SEQ_SIGNAL_CLASS*> m_classes;  ///< owns its classes
-    SEQ_NAME_TABLE<SEQ_SIGNAL*> m_signals;        ///< owns its signals; one name space for all classes
+    SEQ_ARENA m_arena;                            ///< the classes, the signals and their names
+    SEQ_LOOKUP_TABLE<SEQ_SIGNAL_CLASS> m_classes;
+    SEQ_LOOKUP_TABLE<SEQ_SIGNAL> m_signals;       ///< one name space for all classes
     std::vector<SEQ_SIGNAL_CLASS*> m_template;    ///< first class = most significant bits
     SEQ_NAME_TABLE<uint64_t> m_label_addresses;
     SEQ_NAME_TABLE<uint64_t> m_label_words;
@@ -139,7 +157,8 @@ private:
     /// and ends the run with status 1.
     [[noreturn]] void fail_here(std::initializer_list<std::string_view> texts) const;
     /// One DEFINE statement of the class block being parsed.
-    void parse_define(const std::string& class_name, uint32_t width, uint32_t expanded_width, uint32_t pad_bit);
+    void parse_define(const SEQ_SIGNAL_CLASS& signal_class, uint32_t width, uint32_t expanded_width,
+                      uint32_t pad_bit);
 };
 
 #endif

@@ -1,11 +1,29 @@
-// SEQ_SOURCE_FILE: opening a source and reading it to its end, or failing.
+// SEQ_SOURCE_FILE: opening a source and reading it to its end, or failing;
+// SEQ_LINE_READER: cutting what is read into lines.
 #include "seq_source_file.h"
 
 #include "seq_diagnostics.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
+
+namespace {
+
+/// Large enough that a read() costs little per byte, small enough to stay in
+/// the cache.
+constexpr size_t READ_BUFFER_SIZE = size_t{1} << 17;
+
+/// A line view without its carriage return, if it ends with one.
+std::string_view without_carriage_return(std::string_view line)
+{
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+} // namespace
 
 SEQ_SOURCE_FILE::~SEQ_SOURCE_FILE() { close(); }
 
@@ -29,11 +47,17 @@ bool SEQ_SOURCE_FILE::open()
 
 size_t SEQ_SOURCE_FILE::read(char* buffer, size_t size)
 {
-    RAVLIN_CHECK(is_open());
+    if (!is_open()) {
+        return 0;  // read to its end already
+    }
     for (;;) {
         const ssize_t count = ::read(m_fd, buffer, size);
-        if (count >= 0) {
+        if (count > 0) {
             return static_cast<size_t>(count);
+        }
+        if (count == 0) {
+            close();  // nothing more to read: the descriptor is not needed any longer
+            return 0;
         }
         if (errno != EINTR) {
             fail("Cannot read " + quoted(name()));
@@ -47,4 +71,127 @@ void SEQ_SOURCE_FILE::close()
         ::close(m_fd);
         m_fd = -1;
     }
+}
+
+// --- SEQ_TEXT_BUFFER -------------------------------------------------------------
+
+SEQ_TEXT_BUFFER::~SEQ_TEXT_BUFFER() { std::free(m_data); }
+
+SEQ_TEXT_BUFFER::SEQ_TEXT_BUFFER(SEQ_TEXT_BUFFER&& other) noexcept { swap(other); }
+
+SEQ_TEXT_BUFFER& SEQ_TEXT_BUFFER::operator=(SEQ_TEXT_BUFFER&& other) noexcept
+{
+    SEQ_TEXT_BUFFER emptied;
+    swap(emptied);
+    swap(other);
+    return *this;
+}
+
+void SEQ_TEXT_BUFFER::swap(SEQ_TEXT_BUFFER& other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+}
+
+void SEQ_TEXT_BUFFER::reserve(size_t size)
+{
+    if (size <= m_capacity) {
+        return;
+    }
+    const size_t capacity = size > 2 * m_capacity ? size : 2 * m_capacity;
+    void* grown = std::realloc(m_data, capacity);
+    while (grown == nullptr) {
+        // As operator new does: the handler reports running out of memory.
+        std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) {
+            throw std::bad_alloc();
+        }
+        handler();
+        grown = std::realloc(m_data, capacity);
+    }
+    m_data = static_cast<char*>(grown);
+    m_capacity = capacity;
+}
+
+void SEQ_TEXT_BUFFER::truncate(size_t size)
+{
+    if (size < m_size) {
+        m_size = size;
+    }
+}
+
+void SEQ_TEXT_BUFFER::assign(std::string_view text)
+{
+    m_size = 0;
+    append(text);
+}
+
+void SEQ_TEXT_BUFFER::append(std::string_view text)
+{
+    reserve(m_size + text.size());
+    if (!text.empty()) {
+        std::memcpy(m_data + m_size, text.data(), text.size());
+    }
+    m_size += text.size();
+}
+
+// --- SEQ_LINE_READER --------------------------------------------------------------
+
+SEQ_LINE_READER::SEQ_LINE_READER(SEQ_SOURCE_FILE& file)
+    : m_file(file), m_buffer(static_cast<char*>(::operator new(READ_BUFFER_SIZE)))
+{
+}
+
+SEQ_LINE_READER::~SEQ_LINE_READER() { ::operator delete(m_buffer); }
+
+bool SEQ_LINE_READER::refill()
+{
+    if (m_at_end) {
+        return false;
+    }
+    m_begin = 0;
+    m_end = m_file.read(m_buffer, READ_BUFFER_SIZE);
+    m_at_end = m_end == 0;
+    return !m_at_end;
+}
+
+bool SEQ_LINE_READER::next(std::string_view& line)
+{
+    if (m_begin == m_end && !refill()) {
+        return false;
+    }
+    const char* start = m_buffer + m_begin;
+    if (const void* newline = std::memchr(start, '\n', m_end - m_begin)) {
+        const size_t length = static_cast<size_t>(static_cast<const char*>(newline) - start);
+        m_begin += length + 1;
+        m_line = line = without_carriage_return(std::string_view(start, length));
+        return true;
+    }
+    // The line goes on past the buffer: gather it, reading as it is named.
+    const SEQ_READING_SCOPE reading(m_file.name());
+    m_assembled.assign(std::string_view(start, m_end - m_begin));
+    while (refill()) {
+        const void* newline = std::memchr(m_buffer, '\n', m_end);
+        const size_t length = newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - m_buffer)
+                                                 : m_end;
+        m_assembled.append(std::string_view(m_buffer, length));
+        if (newline != nullptr) {
+            m_begin = length + 1;
+            break;
+        }
+        m_begin = m_end;
+    }
+    m_line = line = without_carriage_return(m_assembled.view());
+    return true;
+}
+
+void SEQ_LINE_READER::take(SEQ_TEXT_BUFFER& buffer)
+{
+    if (m_line.data() != nullptr && m_line.data() == m_assembled.view().data()) {
+        buffer.swap(m_assembled);
+        buffer.truncate(m_line.size());  // without the carriage return, if there was one
+        return;
+    }
+    buffer.assign(m_line);
 }

@@ -1,9 +1,16 @@
-// SEQ_SOURCE_FILE: a microcode source, opened for reading by the driver and
-// read by the program's tokenizer.
+// SEQ_SOURCE_FILE: a microcode source, opened for reading by the driver;
+// SEQ_LINE_READER: its physical lines, read as the tokenizer asks for them.
 //
 // A source that cannot be read to its end must never compile as a shorter
 // program: a failed read (an I/O error, /proc/self/mem) ends the run with
 // "Cannot read" instead of looking like the end of the file.
+//
+// Lines are read through one fixed buffer and handed out as views into it,
+// so the text of a line the tokenizer skips (blank, comment, excluded) is
+// never copied. Only a line that does not fit in the rest of the buffer is
+// assembled in a buffer of its own; a single line of any length therefore
+// costs about its own size in memory, and a million lines no more than the
+// buffer.
 #ifndef SEQ_SOURCE_FILE_H
 #define SEQ_SOURCE_FILE_H
 
@@ -12,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class SEQ_SOURCE_FILE {
 public:
@@ -33,7 +41,7 @@ public:
     uint64_t size_hint() const { return m_size_hint; }
 
     /// Reads up to `size` bytes into `buffer`; returns 0 at the end of the
-    /// file. A failed read ends the run with "Cannot read".
+    /// file, and closes it then. A failed read ends the run with "Cannot read".
     size_t read(char* buffer, size_t size);
     void close();
 
@@ -41,6 +49,63 @@ private:
     SEQ_FILE_TARGET m_target;
     int m_fd = -1;
     uint64_t m_size_hint = 0;
+};
+
+/// A growable run of bytes that keeps its address when it is moved, and
+/// grows with realloc, which moves large blocks by remapping pages instead
+/// of copying them (a huge line never needs twice its size).
+class SEQ_TEXT_BUFFER {
+public:
+    SEQ_TEXT_BUFFER() = default;
+    ~SEQ_TEXT_BUFFER();
+    SEQ_TEXT_BUFFER(SEQ_TEXT_BUFFER&& other) noexcept;
+    SEQ_TEXT_BUFFER& operator=(SEQ_TEXT_BUFFER&& other) noexcept;
+    SEQ_TEXT_BUFFER(const SEQ_TEXT_BUFFER&) = delete;
+    SEQ_TEXT_BUFFER& operator=(const SEQ_TEXT_BUFFER&) = delete;
+
+    std::string_view view() const { return std::string_view(m_data, m_size); }
+    void assign(std::string_view text);
+    void append(std::string_view text);
+    /// Keeps only the first `size` bytes.
+    void truncate(size_t size);
+    void swap(SEQ_TEXT_BUFFER& other) noexcept;
+
+private:
+    void reserve(size_t size);
+
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+/// The physical lines of a source, in order, each without its line end: the
+/// newline, and one carriage return right before it (or ending a last line
+/// that has no newline), so CRLF sources read like LF sources. A last line
+/// without newline is a line; an empty file has none.
+class SEQ_LINE_READER {
+public:
+    explicit SEQ_LINE_READER(SEQ_SOURCE_FILE& file);
+    ~SEQ_LINE_READER();
+    SEQ_LINE_READER(const SEQ_LINE_READER&) = delete;
+    SEQ_LINE_READER& operator=(const SEQ_LINE_READER&) = delete;
+
+    /// The next line into `line`, a view that lasts until the next call, or
+    /// false at the end of the file.
+    bool next(std::string_view& line);
+    /// Puts the line last returned into `buffer` (its earlier content is
+    /// dropped). An assembled line moves there without a copy.
+    void take(SEQ_TEXT_BUFFER& buffer);
+
+private:
+    bool refill();
+
+    SEQ_SOURCE_FILE& m_file;
+    char* m_buffer;
+    size_t m_begin = 0;  // the unread part of the buffer
+    size_t m_end = 0;
+    bool m_at_end = false;
+    SEQ_TEXT_BUFFER m_assembled;  // a line that crossed the end of the buffer
+    std::string_view m_line;      // the line last returned
 };
 
 #endif

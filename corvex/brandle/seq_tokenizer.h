@@ -1,27 +1,34 @@
 // SEQ_TOKENIZER: a program's source reader and token cursor.
 //
-// The whole source is read at construction; its lines stay in one text buffer
-// (the raw text serves the map file). A line's tokens (the line split at every
-// run of blanks, tabs, "." and "|") are views into that buffer, made when the
-// cursor's scan reaches the line: only the current line's and the look-ahead
-// line's tokens are ever held, so a million-line source costs its text and one
-// offset per line.
+// The source is read as the cursor goes (SEQ_LINE_READER), not held whole:
+// only the lines the cursor is on keep their text. A line is split into
+// tokens (views into its text, at every run of blanks, tabs, "." and "|")
+// one token at a time, as the parser takes them, so no line of any length
+// costs more than its own text.
 //
 // The cursor only ever stops on significant lines: blank lines, comment lines
 // (first token begins with "#"), the directives `if / `else / `endif and the
-// lines they exclude are stepped over. The cursor runs one significant line
-// ahead of the parser: when next_line() moves onto a line, it already scans
-// (and evaluates the directives) up to the line after it. So an error in a
-// directive is reported before the statement just above it is parsed.
+// lines they exclude are stepped over, deciding each from its first token.
+// The cursor runs one significant line ahead of the parser: when next_line()
+// moves onto a line, it already scans (and evaluates the directives) up to the
+// line after it. So an error in a directive is reported before the statement
+// just above it is parsed.
+//
+// A token view stays valid until the second next_line() after it was taken:
+// a parser may move on to the next statement and then declare what it read.
+// The text of a line that produced an instruction is kept for the map
+// (keep_current_line), and only that.
 #ifndef SEQ_TOKENIZER_H
 #define SEQ_TOKENIZER_H
 
 #include "cbl_ktl.h"
+#include "seq_diagnostics.h"
 #include "seq_source_file.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class SEQ_PROGRAM;
@@ -31,51 +38,91 @@ public:
     /// Line index of "before the first line" (all bits set); one more is 0.
     static constexpr uint32_t BEFORE_FIRST_LINE = 0xFFFFFFFFu;
 
-    /// Prints "Info: Reading <name> ...", reads all of `file`, and scans for
-    /// the first significant line (directives before it are evaluated now,
-    /// through `program`'s macro table). A carriage return before a newline,
-    /// or ending a last line without one, is not part of the line, so CRLF
-    /// sources read like LF sources.
+    /// Prints "Info: Reading <name> ...", and scans `file` for the first
+    /// significant line (directives before it are evaluated now, through
+    /// `program`'s macro table). The file is read on as the cursor moves.
     SEQ_TOKENIZER(SEQ_SOURCE_FILE* file, const std::string& name, SEQ_PROGRAM& program);
 
-    bool eof() const;   ///< no significant line is left
-    bool eol() const;   ///< eof(), or no token is left on the current line
-    std::string peek() const;  ///< the current token; requires !eol()
-    std::string pop();         ///< the current token, then step past it (and past a comment)
-    void next_line();          ///< move to the next significant line
+    // The cursor operations run for every token of a source: they are inline.
 
-    /// Raw text of zero-based physical line `line`, as read.
-    std::string get_raw_line(uint32_t line) const;
+    /// No significant line is left (also before the first next_line()).
+    bool eof() const { return m_cur_is_end; }
+    /// eof(), or no token is left on the current line.
+    bool eol() const { return m_token_begin >= m_cur_text.size(); }
+    /// The current token; requires !eol().
+    std::string_view peek() const
+    {
+        RAVLIN_CHECK_TEXT(!eof(), "m_cur_line < m_lines.size()");
+        RAVLIN_CHECK_TEXT(m_token_begin < m_cur_text.size(), "m_cur_token < m_lines[m_cur_line].size()");
+        return std::string_view(m_cur_text.data() + m_token_begin, m_token_end - m_token_begin);
+    }
+    /// The current token, then step past it (and past a comment).
+    std::string_view pop()
+    {
+        const std::string_view current_token = peek();
+        find_token(m_token_end);
+        return current_token;
+    }
+    /// Moves to the next significant line.
+    void next_line();
+
+    /// Keeps the current line's text, for get_raw_line once the cursor has
+    /// moved on.
+    void keep_current_line();
+    /// Raw text of zero-based physical line `line`, as read; the line must
+    /// have been kept.
+    std::string_view get_raw_line(uint32_t line) const;
     /// Location text of zero-based physical line `line`: "<file>(<line + 1>)".
     std::string get_location(uint32_t line) const;
 
     uint32_t get_cur_line() const { return m_cur_line; }
-    uint32_t line_count() const { return static_cast<uint32_t>(m_raw_lines.size() - 1); }
 
 private:
-    using TOKENS = std::vector<std::string_view>;
+    /// A significant line the cursor is on, or will be on.
+    struct LINE {
+        SEQ_TEXT_BUFFER m_text;
+        bool m_is_end = false;  ///< no line: the end of the input
+    };
 
-    void read_all(SEQ_SOURCE_FILE* file);
-    /// Cuts the text just read into lines: drops their line ends, in place.
-    void split_lines();
-    std::string_view raw_line(uint32_t line) const;
+    LINE& current() { return m_lines[m_cur_slot]; }
+    const LINE& current() const { return m_lines[m_cur_slot]; }
+    LINE& look_ahead() { return m_lines[(m_cur_slot + 1) % LINE_SLOTS]; }
+    /// Sets the cursor on the first token at or after `position` of the
+    /// current line, skipping to the end when that token is a comment.
+    void find_token(size_t position)
+    {
+        const std::string_view token = m_splitter.next_token(m_cur_text, position);
+        if (token.empty() || token[0] == '#') {
+            m_token_begin = m_token_end = m_cur_text.size();  // a comment ends the line
+            return;
+        }
+        m_token_begin = static_cast<size_t>(token.data() - m_cur_text.data());
+        m_token_end = position;
+    }
     /// Reports a directive error at the look-ahead line and ends the run.
     [[noreturn]] void fail_directive(const std::string& text) const;
-    /// Checks that token `index` of the look-ahead line, if present, is a comment.
-    void check_nothing_after(uint32_t index) const;
-    bool condition_holds() const;
+    /// Checks that the directive line has no token after `position`, but a comment.
+    void check_nothing_after(std::string_view line, size_t position) const;
+    bool condition_holds(std::string_view line, size_t& position) const;
+    /// Reads on to the next significant line; false at the end of the input.
+    bool scan_to_next_line();
+
+    /// The previous, current and look-ahead lines, in a ring.
+    static constexpr int LINE_SLOTS = 3;
 
     SEQ_PROGRAM& m_program;
     std::string m_file_name;
-    std::string m_text;                  // all raw lines, back to back
-    std::vector<uint64_t> m_raw_lines;   // offset of each line in m_text, then the end
     const KTL_TOKENIZER m_splitter;
-    TOKENS m_cur_tokens;                 // tokens of the current line
-    TOKENS m_next_tokens;                // tokens of the look-ahead line
+    SEQ_LINE_READER m_reader;
+    LINE m_lines[LINE_SLOTS];
+    int m_cur_slot = 0;
+    std::string_view m_cur_text;  ///< the current line (its buffer may have been kept); empty at the end
+    bool m_cur_is_end = true;     ///< before the first line, or past the last
+    std::vector<std::pair<uint32_t, SEQ_TEXT_BUFFER>> m_kept_lines;  // by line index
     uint32_t m_cur_line;
-    uint32_t m_cur_token;
     uint32_t m_next_line;
-    uint32_t m_next_token;
+    size_t m_token_begin = 0;  ///< the current token, as offsets into the current line
+    size_t m_token_end = 0;
 };
 
 #endif

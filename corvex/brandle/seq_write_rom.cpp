@@ -35,6 +35,19 @@ void write_map_entry(SEQ_OUTPUT_FILE& map, uint32_t address, std::string_view te
     map.end_line();
 }
 
+/// One record, appended to `text`: byte count, address (its low 16 bits),
+/// type, `byte_count` data bytes of `value`, checksum.
+void append_hex_record(std::string& text, uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value)
+{
+    text += ':';
+    uint32_t total = SEQ_PROGRAM::append_hex(text, 1, byte_count);
+    total += SEQ_PROGRAM::append_hex(text, 2, address);
+    total += SEQ_PROGRAM::append_hex(text, 1, type);
+    total += SEQ_PROGRAM::append_hex(text, byte_count, value);
+    const uint32_t checksum = total + SEQ_PROGRAM::append_hex(text, 1, (0u - total) & 0xFF);
+    RAVLIN_CHECK_TEXT((checksum & ((uint64_t{1} << 8) - 1)) == 0, "(checksum & (((QWORD)1 << 8) - 1)) == 0");
+}
+
 /// N x 100 / M as a text stream prints a double by default: at most six
 /// significant digits, no trailing zeros (0, 32.5, 2.34375, 100).
 std::string format_percent(size_t count, uint32_t capacity)
@@ -50,13 +63,15 @@ uint32_t SEQ_PROGRAM::append_hex(std::string& text, uint32_t size, uint64_t valu
 {
     static const char DIGITS[] = "0123456789ABCDEF";
     RAVLIN_CHECK(size <= MAX_HEX_BYTES);
+    char digits[2 * MAX_HEX_BYTES];
     uint32_t sum = 0;
-    for (uint32_t i = size; i-- > 0;) {
-        const uint32_t byte = static_cast<uint32_t>(value >> (8 * i)) & 0xFF;
-        text += DIGITS[byte >> 4];
-        text += DIGITS[byte & 0xF];
+    for (uint32_t i = 0; i < size; ++i) {
+        const uint32_t byte = static_cast<uint32_t>(value >> (8 * (size - 1 - i))) & 0xFF;
+        digits[2 * i] = DIGITS[byte >> 4];
+        digits[2 * i + 1] = DIGITS[byte & 0xF];
         sum += byte;
     }
+    text.append(digits, 2 * size);
     return sum;
 }
 
@@ -77,13 +92,8 @@ std::string SEQ_PROGRAM::format_hex(uint32_t size, uint64_t value)
 
 std::string SEQ_PROGRAM::make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value)
 {
-    std::string record = ":";
-    uint32_t total = append_hex(record, 1, byte_count);
-    total += append_hex(record, 2, address);
-    total += append_hex(record, 1, type);
-    total += append_hex(record, byte_count, value);
-    const uint32_t checksum = total + append_hex(record, 1, (0u - total) & 0xFF);
-    RAVLIN_CHECK_TEXT((checksum & ((uint64_t{1} << 8) - 1)) == 0, "(checksum & (((QWORD)1 << 8) - 1)) == 0");
+    std::string record;
+    append_hex_record(record, byte_count, address, type, value);
     return record;
 }
 
@@ -130,8 +140,10 @@ void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const
         uint32_t low = 0;
         for (auto it = m_template.rbegin(); it != m_template.rend(); ++it) {
             const uint32_t high = low + (*it)->m_width - 1;
-            map.write_line("\tInfo: " + (*it)->m_name + " -> [ " + std::to_string(high) + " : " +
-                           std::to_string(low) + " ]");
+            std::string& line = map.start_line();
+            line.append("\tInfo: ").append((*it)->m_name).append(" -> [ ").append(std::to_string(high));
+            line.append(" : ").append(std::to_string(low)).append(" ]");
+            map.end_line();
             low = high + 1;
         }
         map.write_line("");
@@ -140,18 +152,22 @@ void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const
     RAVLIN_CHECK(m_instructions.size() <= ((size_t)m_rom_num_words));
     for (uint32_t address = 0; address < m_rom_num_words; ++address) {
         const bool used = address < count;
-        const std::string record = make_hex_record(bytes, address, DATA_RECORD, used ? m_instructions[address] : 0);
-        file.write_line(record);
+        std::string& record = file.start_line();
+        append_hex_record(record, bytes, address, DATA_RECORD, used ? m_instructions[address] : 0);
         if (map.is_open()) {
             write_map_entry(map, address, used ? m_tokenizer->get_raw_line(m_instruction_lines[address]) : "__EMPTY",
                             record);
         }
+        file.end_line();
     }
 
-    const std::string end_record = make_hex_record(0, 0, END_RECORD, 0);
-    file.write_line(end_record);
+    std::string& end_record = file.start_line();
+    append_hex_record(end_record, 0, 0, END_RECORD, 0);
     if (map.is_open()) {
         write_map_entry(map, m_rom_num_words, "__EOF", end_record);
+    }
+    file.end_line();
+    if (map.is_open()) {
         if (!map.close()) {
             // The earlier map stays in place rather than a cut-off one.
             map.discard();

@@ -114,11 +114,11 @@ def failures(read_fault, sanitized):
                              r'Error: Out of memory while reading "/dev/zero"'))
 
         def many_names(work, args):
-            # 300,000 distinct 40-character names: 12 MB of names alone, in
-            # a space that holds the program and little else.
+            # 700,000 distinct 64-character names: 45 MB of names alone, more
+            # than the whole address space the run may use.
             with open(os.path.join(work, "ac.txt"), "w") as f:
                 f.write("NUMBER\nCLASS c 1\n")
-                f.writelines(f"DEFINE c name_{i:035d} 1\n" for i in range(300_000))
+                f.writelines(f"DEFINE c name_{i:059d} 1\n" for i in range(700_000))
             return args, {"preexec_fn": limit_address_space(40)}
         found.append(FAILURE("memory running out while names are declared", many_names,
                              r'Error: Out of memory( while reading "ac\.txt")?'))

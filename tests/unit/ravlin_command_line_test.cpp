@@ -28,7 +28,7 @@ TEST(RavlinCommandLine, MacroDefinitions)
     };
     for (const auto& [name, value] : expected) {
         ASSERT_TRUE(macros.exists(name)) << name;
-        EXPECT_EQ(macros[name], value) << name;
+        EXPECT_EQ(*macros.find(name), value) << name;
     }
     EXPECT_EQ(macros.size(), 6u);
 }

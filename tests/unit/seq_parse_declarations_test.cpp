@@ -11,12 +11,12 @@ const std::string TEMPLATE_SYNTAX = "Syntax: TEMPLATE <class_name>[.<class_name>
 const SEQ_MACRO_TABLE& test_macros()
 {
     static SEQ_MACRO_TABLE macros;
-    if (macros.empty()) {
-        macros["VAL"] = "1_01";
-        macros["W"] = "4";
-        macros["WIDE"] = "8";
-        macros["EMPTY"] = "";
-        macros["ONE"] = "1";
+    if (macros.size() == 0) {
+        macros.define("VAL", "1_01");
+        macros.define("W", "4");
+        macros.define("WIDE", "8");
+        macros.define("EMPTY", "");
+        macros.define("ONE", "1");
     }
     return macros;
 }
@@ -60,8 +60,8 @@ TEST(SeqParseDeclarations, ValuesOfDefinedSignals)
         SCOPED_TRACE(c.class_line + " / " + c.value);
         std::unique_ptr<SEQ_PROGRAM> program =
             compile_program("NUMBER\n" + c.class_line + "\nDEFINE c s " + c.value + "\n", test_macros());
-        EXPECT_EQ(program->m_classes["c"]->m_width, c.field_width);
-        EXPECT_EQ(program->m_signals["s"]->m_value, c.signal_value);
+        EXPECT_EQ(program->m_classes.find("c")->m_width, c.field_width);
+        EXPECT_EQ(program->m_signals.find("s")->m_value, c.signal_value);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(SeqParseDeclarations, TemplateOrdersClassesAndSumsWidths)
         ASSERT_EQ(program->m_template.size(), 3u);
         EXPECT_EQ(program->m_template[0]->m_name, "a");
         EXPECT_EQ(program->m_template[2]->m_name, "c");
-        EXPECT_EQ(program->m_classes["b"]->m_order, 1);
+        EXPECT_EQ(program->m_classes.find("b")->m_order, 1);
         EXPECT_EQ(program->m_memory_width, 48u);
     }
     std::unique_ptr<SEQ_PROGRAM> program =

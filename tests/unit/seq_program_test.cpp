@@ -4,10 +4,10 @@
 TEST(SeqProgram, ParseUnsigned)
 {
     SEQ_MACRO_TABLE macros;
-    macros["W"] = "8";
-    macros["V"] = "8";
-    macros["U"] = "V";
-    macros["E"] = "";
+    macros.define("W", "8");
+    macros.define("V", "8");
+    macros.define("U", "V");
+    macros.define("E", "");
     std::unique_ptr<SEQ_PROGRAM> program = make_program("", macros);
     struct CASE {
         const char* text;
@@ -56,14 +56,14 @@ TEST(SeqProgram, DeclarationsEnterClassesAndSignals)
     program->declare_class("c", 8);
     program->declare_signal("s", "c", 253, false);
     program->declare_signal("d", "c", 5, true);
-    SEQ_SIGNAL_CLASS* c = program->m_classes["c"];
+    SEQ_SIGNAL_CLASS* c = program->m_classes.find("c");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->m_width, 8u);
     EXPECT_EQ(c->m_order, -1);
-    EXPECT_EQ(c->m_default_signal, program->m_signals["d"]);
-    EXPECT_EQ(program->m_signals["s"]->m_signal_class, c);
-    EXPECT_EQ(program->m_signals["s"]->m_value, 253u);
-    EXPECT_EQ(program->m_signals["s"]->get_order(), -1);
+    EXPECT_EQ(c->m_default_signal, program->m_signals.find("d"));
+    EXPECT_EQ(program->m_signals.find("s")->m_signal_class, c);
+    EXPECT_EQ(program->m_signals.find("s")->m_value, 253u);
+    EXPECT_EQ(program->m_signals.find("s")->get_order(), -1);
 }
 
 TEST(SeqProgram, SecondDefaultSignalPrintsFourLinesAtTheCurrentLine)

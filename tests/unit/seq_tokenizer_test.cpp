@@ -23,9 +23,9 @@ using LINES = std::vector<std::string>;
 TEST(SeqTokenizer, ConditionalInclusionSelectsTheLinesTheParserSees)
 {
     SEQ_MACRO_TABLE macros;
-    macros["FAST"] = "1";
-    macros["SLOW"] = "0";
-    macros["LEVEL"] = "3";
+    macros.define("FAST", "1");
+    macros.define("SLOW", "0");
+    macros.define("LEVEL", "3");
     struct CASE {
         const char* what;
         std::string source;
@@ -67,8 +67,14 @@ TEST(SeqTokenizer, CrlfSourceReadsLikeLfSource)
     }
     std::unique_ptr<SEQ_PROGRAM> lf_program = make_program(lf, no_macros());
     std::unique_ptr<SEQ_PROGRAM> crlf_program = make_program(crlf, no_macros());
-    EXPECT_EQ(crlf_program->m_tokenizer->get_raw_line(1), "  CLASS a 1 ");
     EXPECT_EQ(significant_lines(*crlf_program), significant_lines(*lf_program));
+
+    std::unique_ptr<SEQ_PROGRAM> kept = make_program(crlf, no_macros());
+    SEQ_TOKENIZER& cursor = *kept->m_tokenizer;
+    cursor.next_line();
+    cursor.next_line();
+    cursor.keep_current_line();
+    EXPECT_EQ(cursor.get_raw_line(1), "  CLASS a 1 ");
 }
 
 TEST(SeqTokenizer, LinesEndAtNewlinesWithOneCarriageReturnDropped)
@@ -96,6 +102,34 @@ TEST(SeqTokenizer, LinesEndAtNewlinesWithOneCarriageReturnDropped)
     }
 }
 
+TEST(SeqTokenizer, LinesLongerThanTheReadBufferArriveWhole)
+{
+    // 131,072 bytes are read at a time: the first line ends with its CR as the
+    // last byte of the first read, and its LF as the first of the next; the
+    // third line spans several reads.
+    const std::string first = "A" + std::string(131068, 'x') + " B";
+    const std::string third = "D " + std::string(400000, 'y') + " # " + std::string(50000, 'z');
+    ASSERT_EQ(first.size(), 131071u);
+    std::unique_ptr<SEQ_PROGRAM> program = make_program(first + "\r\n\r\n# c\r\n" + third + "\nE", no_macros());
+    SEQ_TOKENIZER& cursor = *program->m_tokenizer;
+    cursor.next_line();
+    EXPECT_EQ(cursor.pop().size(), 131069u);
+    const std::string_view b = cursor.pop();
+    EXPECT_TRUE(cursor.eol());
+    cursor.next_line();
+    EXPECT_EQ(b, "B") << "a token outlives the next line";
+    EXPECT_EQ(program->get_location(), "src.txt(4)");
+    EXPECT_EQ(cursor.pop(), "D");
+    EXPECT_EQ(cursor.pop(), std::string(400000, 'y'));
+    EXPECT_TRUE(cursor.eol()) << "the comment is skipped";
+    cursor.keep_current_line();
+    cursor.next_line();
+    EXPECT_EQ(cursor.pop(), "E");
+    cursor.next_line();
+    EXPECT_TRUE(cursor.eof());
+    EXPECT_EQ(cursor.get_raw_line(3), third);
+}
+
 TEST(SeqTokenizer, CursorTakesTokensAndSkipsComments)
 {
     std::unique_ptr<SEQ_PROGRAM> program = make_program("A B\nA # x y\n", no_macros());
@@ -117,16 +151,27 @@ TEST(SeqTokenizer, CursorTakesTokensAndSkipsComments)
     EXPECT_EQ(program->get_location(), "src.txt(3)");
 }
 
-TEST(SeqTokenizer, RawLinesAndLocations)
+TEST(SeqTokenizer, KeptLinesAndLocations)
 {
-    std::unique_ptr<SEQ_PROGRAM> program = make_program("\tLABEL a b   # note\n\nx", no_macros());
+    std::unique_ptr<SEQ_PROGRAM> program = make_program("\tLABEL a b   # note\n\nx\n\ny", no_macros());
     SEQ_TOKENIZER& cursor = *program->m_tokenizer;
-    EXPECT_EQ(cursor.get_raw_line(0), "\tLABEL a b   # note");
-    EXPECT_EQ(cursor.get_raw_line(1), "");
-    EXPECT_EQ(cursor.get_raw_line(2), "x");
     EXPECT_EQ(cursor.get_location(0), "src.txt(1)");
     EXPECT_EQ(cursor.get_location(SEQ_TOKENIZER::BEFORE_FIRST_LINE), "src.txt(0)");
     EXPECT_EQ(program->get_location(), "src.txt(0)");
+    // A kept line keeps its raw text, comment and blanks included, after the
+    // cursor has moved on; its tokens stay valid too.
+    cursor.next_line();
+    EXPECT_EQ(cursor.pop(), "LABEL");
+    const std::string_view label = cursor.pop();
+    cursor.keep_current_line();
+    cursor.next_line();
+    cursor.keep_current_line();
+    cursor.next_line();
+    EXPECT_EQ(label, "a");
+    EXPECT_EQ(cursor.get_raw_line(0), "\tLABEL a b   # note");
+    EXPECT_EQ(cursor.get_raw_line(2), "x");
+    EXPECT_EQ(program->get_location(), "src.txt(5)");
+    EXPECT_CHECK_FAILS(cursor.get_raw_line(4), "line < m_raw_lines.size()");  // never kept
 }
 
 TEST(SeqTokenizer, PeekAtTheEndOfALineIsAnInternalError)
@@ -135,15 +180,16 @@ TEST(SeqTokenizer, PeekAtTheEndOfALineIsAnInternalError)
     SEQ_TOKENIZER& cursor = *program->m_tokenizer;
     cursor.next_line();
     cursor.pop();
-    EXPECT_EXIT(cursor.peek(), ::testing::ExitedWithCode(3), "");
-    EXPECT_CHECK_FAILS(cursor.get_raw_line(1), "line < m_raw_lines.size()");
+    EXPECT_CHECK_FAILS(cursor.peek(), "m_cur_token < m_lines[m_cur_line].size()");
+    cursor.next_line();
+    EXPECT_CHECK_FAILS(cursor.peek(), "m_cur_line < m_lines.size()");
 }
 
 TEST(SeqTokenizer, DirectiveErrorsNameTheDirectiveLine)
 {
     SEQ_MACRO_TABLE macros;
-    macros["EMPTY"] = "";
-    macros["LEVEL"] = "0";
+    macros.define("EMPTY", "");
+    macros.define("LEVEL", "0");
     const std::string not_number = "\", which is not an unsigned integer nor a parameter defined as an unsigned integer\n";
     struct CASE {
         std::string source;

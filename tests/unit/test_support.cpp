@@ -29,7 +29,11 @@ std::string write_temp_file(const std::string& text)
 std::unique_ptr<SEQ_PROGRAM> make_program(const std::string& source, const SEQ_MACRO_TABLE& macros,
                                           uint32_t address_bits, uint32_t rom_words)
 {
-    SEQ_SOURCE_FILE file;
+    // The program reads its source as it goes: the file must outlive it. It
+    // closes itself once read to its end.
+    static std::vector<std::unique_ptr<SEQ_SOURCE_FILE>> files;
+    files.push_back(std::make_unique<SEQ_SOURCE_FILE>());
+    SEQ_SOURCE_FILE& file = *files.back();
     file.resolve(write_temp_file(source));
     file.open();
     return std::make_unique<SEQ_PROGRAM>(&file, "src.txt", macros, false, address_bits, rom_words);
@@ -50,7 +54,7 @@ std::vector<std::string> significant_lines(SEQ_PROGRAM& program)
     for (cursor.next_line(); !cursor.eof(); cursor.next_line()) {
         std::string text = std::to_string(cursor.get_cur_line() + 1) + ":";
         while (!cursor.eol()) {
-            text += " " + cursor.pop();
+            text.append(" ").append(cursor.pop());
         }
         lines.push_back(text);
     }
@@ -59,7 +63,7 @@ std::vector<std::string> significant_lines(SEQ_PROGRAM& program)
 
 ::testing::AssertionResult reports_check_where_it_is(const std::string& output, const std::string& condition)
 {
-    static const std::regex REPORT("Internal Error: (.*) \\(BRANDLE_RAVLIN, ([a-z_]+\\.cpp), line ([0-9]+)\\)\n");
+    static const std::regex REPORT("Internal Error: (.*) \\(BRANDLE_RAVLIN, ([a-z_]+\\.(?:cpp|h)), line ([0-9]+)\\)\n");
     std::smatch parts;
     if (!std::regex_match(output, parts, REPORT) || parts[1] != condition) {
         return ::testing::AssertionFailure() << "not a report of " << condition << ": " << output;
