@@ -5,7 +5,9 @@
 #   tclsh8.6 bench/tcl_commands.tcl <build folder>
 #
 # Prints one line per command: name, brandle, peer, brandle/peer, direct
-# (calls per second, tab-separated).
+# (tab-separated). Each round times the three back to back; calls per second
+# are medians over the rounds, and brandle/peer is the median of the rounds'
+# own ratios, so that a change of the machine's load between rounds cancels.
 set build [lindex $argv 0]
 lappend auto_path [file join $build lib]
 package require ::zentor::brandle
@@ -18,7 +20,7 @@ set forwarded {
     parse_tcl {core_params core_sub_params indir_name intcl_files module_name outdir_name}
     compute_temp_ver_code {family}
 }
-set rounds 7
+set rounds 9
 set calls 100000
 
 # The _internal procedures return at once.
@@ -64,14 +66,13 @@ proc make_peer {command options} {
 }
 namespace eval ::peer {}
 
-proc calls_per_second {script} {
-    global rounds calls
-    set samples {}
-    for {set i 0} {$i < $rounds} {incr i} {
-        lappend samples [lindex [uplevel #0 [list time $script $calls]] 0]
-    }
-    set median [lindex [lsort -real $samples] [expr {$rounds / 2}]]
-    return [expr {1e6 / $median}]
+proc seconds_per_call {script} {
+    global calls
+    return [expr {[lindex [uplevel #0 [list time $script $calls]] 0] / 1e6}]
+}
+
+proc median {values} {
+    lindex [lsort -real $values] [expr {[llength $values] / 2}]
 }
 
 dict for {command options} $forwarded {
@@ -84,8 +85,21 @@ dict for {command options} $forwarded {
         lappend arguments -[abbreviation $option $names] $value
         lappend direct_arguments $value
     }
-    set brandle [calls_per_second [concat [list ::zentor::brandle::$command] $arguments]]
-    set peer [calls_per_second [concat [list ::peer::$command] $arguments]]
-    set direct [calls_per_second [concat [list ::zentor::brandle::${command}_internal] $direct_arguments]]
-    puts [join [list $command $brandle $peer [expr {$brandle / $peer}] $direct] \t]
+    set scripts [dict create \
+        brandle [concat [list ::zentor::brandle::$command] $arguments] \
+        peer [concat [list ::peer::$command] $arguments] \
+        direct [concat [list ::zentor::brandle::${command}_internal] $direct_arguments]]
+    set times [dict create brandle {} peer {} direct {}]
+    set ratios {}
+    for {set i 0} {$i < $rounds} {incr i} {
+        set round {}
+        dict for {name script} $scripts {
+            dict set round $name [seconds_per_call $script]
+            dict lappend times $name [dict get $round $name]
+        }
+        lappend ratios [expr {[dict get $round peer] / [dict get $round brandle]}]
+    }
+    puts [join [list $command [expr {1 / [median [dict get $times brandle]]}] \
+                    [expr {1 / [median [dict get $times peer]]}] [median $ratios] \
+                    [expr {1 / [median [dict get $times direct]]}]] \t]
 }

@@ -16,3 +16,10 @@ target_link_libraries(cbl_htcl PUBLIC ${TCL_LIBRARY} PRIVATE cbl_msg ${CMAKE_DL_
 set(HTCL_EXPORTS ${CMAKE_CURRENT_SOURCE_DIR}/cbl_htcl_exports.map)
 target_link_options(cbl_htcl PRIVATE "LINKER:--version-script=${HTCL_EXPORTS}" "LINKER:-z,nodelete")
 set_target_properties(cbl_htcl PROPERTIES LINK_DEPENDS ${HTCL_EXPORTS})
+# Every call of a package's command runs through several of the layer's
+# files; optimised builds let the compiler see across them.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT HTCL_IPO_SUPPORTED LANGUAGES CXX)
+if(HTCL_IPO_SUPPORTED)
+  set_target_properties(cbl_htcl PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+endif()

@@ -27,10 +27,14 @@ namespace {
 
 // --- Per-thread state ----------------------------------------------------------
 //
-// Plain pointers, so that a thread's exit has nothing to destroy here.
+// Plain pointers, so that a thread's exit has nothing to destroy here. Every
+// call reads them: they sit in the static TLS block (16 bytes of the room
+// the dynamic linker keeps there for libraries loaded later) instead of
+// being looked up through __tls_get_addr.
 
-thread_local HTCL_INTERPRETER_SCOPE* t_innermost = nullptr;
-thread_local Tcl_Interp* t_host_interp = nullptr;
+#define HTCL_FAST_TLS __attribute__((tls_model("initial-exec")))
+thread_local HTCL_FAST_TLS HTCL_INTERPRETER_SCOPE* t_innermost = nullptr;
+thread_local HTCL_FAST_TLS Tcl_Interp* t_host_interp = nullptr;
 
 /// The package whose setup is open on this thread.
 struct HTCL_SETUP {
@@ -66,40 +70,41 @@ std::atomic<HTCL_EVAL_OBSERVER> g_observer{nullptr};
 // --- Command dispatch ----------------------------------------------------------
 
 /// The argument strings of a call, as Tcl's string-argument procedures take
-/// them: on the stack for the usual few words.
+/// them, and their lengths: on the stack for the usual few words.
 class HTCL_ARGV {
 public:
     HTCL_ARGV(int objc, Tcl_Obj* const objv[])
-        : m_argv(objc < LOCAL ? m_local : (m_heap = std::vector<const char*>(objc + 1)).data())
     {
+        if (objc >= LOCAL) {
+            m_heap_argv.resize(objc + 1);
+            m_heap_lengths.resize(objc);
+            m_argv = m_heap_argv.data();
+            m_lengths = m_heap_lengths.data();
+        }
         for (int i = 0; i < objc; ++i) {
-            m_argv[i] = Tcl_GetString(objv[i]);
+            Tcl_Obj* word = objv[i];
+            if (word->bytes != nullptr) {  // as Tcl's own code reads a word that has its text
+                m_argv[i] = word->bytes;
+                m_lengths[i] = word->length;
+            } else {
+                m_argv[i] = Tcl_GetStringFromObj(word, &m_lengths[i]);
+            }
         }
         m_argv[objc] = nullptr;
     }
     const char** get() { return m_argv; }
+    const int* lengths() const { return m_lengths; }
 
 private:
     static constexpr int LOCAL = 32;
-    const char* m_local[LOCAL];
-    std::vector<const char*> m_heap;
-    const char** m_argv;
+    const char* m_local_argv[LOCAL];
+    int m_local_lengths[LOCAL];
+    const char** m_argv = m_local_argv;
+    int* m_lengths = m_local_lengths;
+    std::vector<const char*> m_heap_argv;
+    std::vector<int> m_heap_lengths;
 };
 
-void end_call(HTCL_PACKAGE* package)
-{
-    HTCL_INTERP* state = package->m_state;
-    --package->m_running;
-    state->release();
-}
-
-int finish_call(ClientData data[], Tcl_Interp*, int result)
-{
-    HTCL_PACKAGE* package = static_cast<HTCL_PACKAGE*>(data[0]);
-    package->m_state->free_forward(static_cast<HTCL_FORWARD*>(data[1]));
-    end_call(package);
-    return result;
-}
 
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
@@ -113,18 +118,14 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     int code;
     HTCL_FORWARD* forward;
     {
-        HTCL_CALL call(interp, package);
+        HTCL_CALL call(interp, package, objc, objv, argv.get(), argv.lengths());
         code = command.m_proc(command.m_client_data, interp, objc, argv.get());
         forward = call.m_forward;
     }
     if (forward == nullptr || code != TCL_OK) {
-        if (forward != nullptr) {
-            package->m_state->free_forward(forward);
-        }
-        end_call(package);
+        htcl_end_call(package, forward);
         return code;
     }
-    Tcl_NRAddCallback(interp, finish_call, package, forward, nullptr, nullptr);
     return htcl_schedule_forward(interp, *forward);
 }
 
@@ -250,6 +251,16 @@ const HTCL_START_UP g_start_up{in_program_scope(), objects_loaded()};
 
 } // namespace
 
+void htcl_end_call(HTCL_PACKAGE* package, HTCL_FORWARD* forward)
+{
+    HTCL_INTERP* state = package->m_state;
+    if (forward != nullptr) {
+        state->free_forward(forward);
+    }
+    --package->m_running;
+    state->release();
+}
+
 void htcl_internal_error(const char* condition, const char* file, int line)
 {
     MSG_INTERNAL_ERROR::report(condition, "HTCL", file, line);
@@ -313,7 +324,6 @@ void htcl_register_callbacks(const HTCL_CALLBACK* table)
     }
     HTCL_INTERP& state = HTCL_INTERP::of(interp);
     HTCL_PACKAGE& package = state.package(current.m_package);
-    state.make_forwarder(htcl_forwarder_proc, htcl_forwarder_nr_proc);
     for (const HTCL_CALLBACK* record = table; record->m_proc != nullptr; ++record) {
         const std::string full_name = package.m_name + "::" + record->m_name;
         auto* command = new HTCL_COMMAND{&package, record->m_proc, record->m_client_data, nullptr};

@@ -137,7 +137,7 @@ private:
     bool check_list(Tcl_Interp* interp, const char* name, const char* text) const;
 
     const HTCL_CMD* m_cmd = nullptr;
-    const char* m_values[HTCL_CMD::MAX_OPTIONS] = {};
+    const char* m_values[HTCL_CMD::MAX_OPTIONS];  // set for the parsed command's options
 };
 
 // --- The interpreter ---------------------------------------------------------

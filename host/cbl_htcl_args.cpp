@@ -155,11 +155,11 @@ int HTCL_ARGS::process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled,
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
         const int value = word[0] == '-' ? cmd->definition().m_lookup(word + 1) : 0;
-        if (const std::string* help = cmd->help_for(value)) {
-            return report_help(htcl_get_interpreter(), *help, handled);
-        }
         const int slot = cmd->slot_of(value);
-        if (slot < 0) {
+        if (slot < 0) {  // help options have no option record
+            if (const std::string* help = cmd->help_for(value)) {
+                return report_help(htcl_get_interpreter(), *help, handled);
+            }
             return report_bad_option(htcl_get_interpreter(), word);
         }
         if (i + 1 == argc) {

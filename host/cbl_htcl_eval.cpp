@@ -12,6 +12,7 @@
 #include "cbl_htcl_internal.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -100,29 +101,62 @@ bool bare_word(const std::string& script, size_t& i, HTCL_WORD& word)
     return i > start;
 }
 
+/// The word of the call with exactly this text, or null. Forwarded values
+/// are mostly the call's own arguments: passing those objects on saves
+/// making and freeing one per word, and keeps what Tcl knows of them (a list
+/// stays a parsed list).
+Tcl_Obj* call_word(const HTCL_CALL& call, const HTCL_WORD& word)
+{
+    for (int i = 1; i < call.m_objc; ++i) {
+        if (call.m_lengths[i] == word.m_length && call.m_argv[i][0] == word.m_text[0]
+            && std::memcmp(call.m_argv[i], word.m_text, word.m_length) == 0) {
+            return call.m_objv[i];
+        }
+    }
+    return nullptr;
+}
+
 /// Cuts a literal command (see the top of this file), words separated by
 /// single blanks, into the forward's words; false for any other script. The
-/// command name and empty words are shared objects: omitted options are
-/// common, and Tcl copies a shared object before it changes it.
-bool split_literal_command(const std::string& script, HTCL_INTERP& state, HTCL_FORWARD& forward)
+/// command name and empty words are shared objects (omitted options are
+/// common), and so are words that the call was given: Tcl copies a shared
+/// object before it changes it.
+bool split_literal_command(const std::string& script, const HTCL_CALL& call, HTCL_INTERP& state,
+                           HTCL_FORWARD& forward)
 {
     std::string scratch;
     size_t i = 0;
+    if (Tcl_Obj* name = state.last_command_word(*forward.m_package, script, i)) {
+        forward.m_words[forward.m_word_count++] = name;
+        if (i == script.size()) {
+            return true;
+        }
+        if (i + 1 == script.size()) {
+            return false;
+        }
+        ++i;
+    }
     while (forward.m_word_count < HTCL_FORWARD::MAX_WORDS) {
         HTCL_WORD word;
-        const bool found = i < script.size() && script[i] == '"' ? quoted_word(script, i, scratch, word)
-                                                                 : bare_word(script, i, word);
+        const bool quoted = i < script.size() && script[i] == '"';
+        const bool found = quoted ? quoted_word(script, i, scratch, word) : bare_word(script, i, word);
         if (!found) {
             return false;
         }
+        if (quoted) {
+            forward.m_quoted |= uint64_t{1} << forward.m_word_count;
+        }
         Tcl_Obj* object;
         if (forward.m_word_count == 0) {
-            object = state.command_word(*forward.m_package, word.m_text, word.m_length);
+            object = state.command_word(*forward.m_package, word.m_text, word.m_length, !quoted);
         } else if (word.m_length == 0) {
             object = state.empty_word();
             Tcl_IncrRefCount(object);
         } else {
-            object = Tcl_NewStringObj(word.m_text, word.m_length);
+            object = call_word(call, word);
+            if (object == nullptr) {
+                object = Tcl_NewStringObj(word.m_text, word.m_length);
+            }
             Tcl_IncrRefCount(object);
         }
         forward.m_words[forward.m_word_count++] = object;
@@ -152,16 +186,17 @@ HTCL_FORWARD* take_script(HTCL_CALL& call, const std::string& script)
     if (package.m_name_word == nullptr) {
         package.m_name_word = new_word(Tcl_NewStringObj(package.m_name.data(), static_cast<int>(package.m_name.size())));
     }
-    forward->m_frame_words[0] = new_word(state.namespace_word());
-    forward->m_frame_words[1] = new_word(state.eval_word());
-    forward->m_frame_words[2] = new_word(package.m_name_word);
-    forward->m_frame_words[3] = new_word(Tcl_NewStringObj(script.data(), static_cast<int>(script.size())));
-    forward->m_literal = split_literal_command(script, state, *forward);
+    forward->m_frame_words[0] = state.namespace_word();
+    forward->m_frame_words[1] = state.eval_word();
+    forward->m_frame_words[2] = package.m_name_word;
+    forward->m_frame_words[3] = htcl_script_word(*forward);
+    forward->m_literal = split_literal_command(script, call, state, *forward);
     if (!forward->m_literal) {
         for (int i = 0; i < forward->m_word_count; ++i) {
             Tcl_DecrRefCount(forward->m_words[i]);
         }
         forward->m_word_count = 0;
+        forward->m_script.assign(script);
     }
     return forward;
 }

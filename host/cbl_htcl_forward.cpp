@@ -7,40 +7,93 @@
 // and compiling a fresh script on every call would cost more than the rest
 // of the call, so the layer does what `namespace eval` does without the
 // compiler:
-//   - a hidden command of the layer, the forwarder, is called at global
-//     level, with the words `namespace eval <package> <script>`;
-//   - it pushes a frame for the package's namespace that carries those words
-//     (`info level 1`, errorstack), and evaluates the words of the script in
-//     it: Tcl resolves the command there, through the namespace path and the
-//     global namespace, and calls the namespace's unknown handler when it
-//     finds none;
+//   - it finds the namespace as `namespace eval` does, keeping it in the
+//     object of the package's name;
+//   - it pushes the frame `namespace eval` pushes at global level: the
+//     package's namespace, level 1, the global frame as the frame whose
+//     variables are visible above it, and the words `namespace eval
+//     <package> <script>` for `info level 1` and the errorstack;
+//   - it evaluates the words in that frame: Tcl resolves the command in the
+//     namespace, through its path and the global namespace, and calls the
+//     namespace's unknown handler when it finds none;
 //   - on an error it adds to errorInfo what the bytecode engine and
 //     `namespace eval` add: the script as its command ("while executing" or
 //     "invoked from within"), then the "(in namespace eval ...)" line.
-// The checks in tests/unit/cbl_htcl_test.cpp compare both ways on result,
-// return code, return options and frames.
+// tests/unit/cbl_htcl_test.cpp compares both ways on result, return code,
+// return options and frames. One difference remains: Tcl counts one nesting
+// level fewer (the `namespace eval` command itself) against `interp
+// recursionlimit`.
 //
-// Tcl 8.6 declares Tcl_PushCallFrame and Tcl_PopCallFrame only in its
-// internal header, although libtcl exports them and tcl.h describes them;
-// and a frame's words sit in fields that tcl.h names dummy2 and dummy3.
+// Tcl 8.6 declares Tcl_PushCallFrame, Tcl_PopCallFrame and
+// TclGetNamespaceFromObj (the lookup `namespace eval` makes) only in its
+// internal header, although libtcl exports them and tcl.h describes call
+// frames; the frame fields set here are those tcl.h leaves unnamed.
 #include "cbl_htcl_internal.h"
 
 #include <cstring>
+#include <string>
 
 extern "C" {
 int Tcl_PushCallFrame(Tcl_Interp* interp, Tcl_CallFrame* frame, Tcl_Namespace* ns, int is_proc_call_frame);
 void Tcl_PopCallFrame(Tcl_Interp* interp);
+int TclGetNamespaceFromObj(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Namespace** ns);
 }
 
 namespace {
 
-/// Sets the words that `info level` and the errorstack show for a frame:
-/// CallFrame's objc and objv, which follow nsPtr and isProcCallFrame.
-void set_frame_words(Tcl_CallFrame& frame, int objc, Tcl_Obj* const* objv)
+// --- The script's word -----------------------------------------------------------
+
+/// The script of a forward. A literal command's is its words, each quoted
+/// again as it was: htcl_transform_string gives back exactly the text a
+/// double-quoted word of a literal command had.
+std::string script_text(const HTCL_FORWARD& forward)
 {
-    frame.dummy2 = objc;
-    frame.dummy3 = const_cast<Tcl_Obj**>(objv);
+    if (!forward.m_literal) {
+        return forward.m_script;
+    }
+    std::string script;
+    std::string text;
+    for (int i = 0; i < forward.m_word_count; ++i) {
+        int length = 0;
+        const char* bytes = Tcl_GetStringFromObj(forward.m_words[i], &length);
+        text.assign(bytes, length);
+        script += i > 0 ? " " : "";
+        if ((forward.m_quoted >> i & 1) != 0) {
+            htcl_transform_string(text);
+            script += '"' + text + '"';
+        } else {
+            script += text;
+        }
+    }
+    return script;
 }
+
+/// Gives `word` the text of its forward's script.
+void make_script_text(Tcl_Obj* word)
+{
+    const std::string script = script_text(*static_cast<const HTCL_FORWARD*>(word->internalRep.twoPtrValue.ptr1));
+    word->bytes = Tcl_Alloc(static_cast<unsigned>(script.size()) + 1);
+    std::memcpy(word->bytes, script.data(), script.size());
+    word->bytes[script.size()] = '\0';
+    word->length = static_cast<int>(script.size());
+}
+
+void forget_script(Tcl_Obj*) {}
+
+/// A copy is a plain string: only the forward's own word follows it. Tcl has
+/// already copied the text when the source had one.
+void copy_script_word(Tcl_Obj* source, Tcl_Obj* copy)
+{
+    if (copy->bytes == nullptr) {
+        copy->internalRep.twoPtrValue.ptr1 = source->internalRep.twoPtrValue.ptr1;
+        make_script_text(copy);
+    }
+    copy->typePtr = nullptr;
+}
+
+const Tcl_ObjType SCRIPT_WORD_TYPE = {"htcl script", forget_script, copy_script_word, make_script_text, nullptr};
+
+// --- Errors ----------------------------------------------------------------------
 
 Tcl_Obj* key(const char* text) { return Tcl_NewStringObj(text, -1); }
 
@@ -139,51 +192,74 @@ void log_error(Tcl_Interp* interp, const HTCL_FORWARD& forward)
                                                    ns_length > LIMIT ? "..." : "", Tcl_GetErrorLine(interp)));
 }
 
+// --- Evaluation ------------------------------------------------------------------
+
 int end_forward(ClientData data[], Tcl_Interp* interp, int result)
 {
-    const HTCL_FORWARD& forward = *static_cast<const HTCL_FORWARD*>(data[0]);
+    HTCL_FORWARD& forward = *static_cast<HTCL_FORWARD*>(data[0]);
     if (result == TCL_ERROR) {
         log_error(interp, forward);
     }
+    // Popping a frame makes the frame above it the one whose variables are
+    // visible: the command's caller's, not the global one.
+    htcl_set_frame_caller(forward.m_frame, forward.m_caller, htcl_frame_level(forward.m_frame));
     Tcl_PopCallFrame(interp);
+    htcl_end_call(forward.m_package, &forward);
+    return result;
+}
+
+int end_namespace_eval(ClientData data[], Tcl_Interp*, int result)
+{
+    HTCL_FORWARD& forward = *static_cast<HTCL_FORWARD*>(data[0]);
+    htcl_end_call(forward.m_package, &forward);
     return result;
 }
 
 } // namespace
 
+Tcl_Obj* htcl_script_word(HTCL_FORWARD& forward)
+{
+    Tcl_Obj* word = forward.m_script_word;
+    if (word == nullptr) {
+        word = Tcl_NewObj();
+        Tcl_IncrRefCount(word);
+        word->typePtr = &SCRIPT_WORD_TYPE;
+        forward.m_script_word = word;
+    }
+    Tcl_InvalidateStringRep(word);  // a text made for the last use
+    word->internalRep.twoPtrValue.ptr1 = &forward;
+    return word;
+}
+
+void htcl_release_script_word(HTCL_FORWARD& forward)
+{
+    Tcl_Obj* word = forward.m_script_word;
+    if (word == nullptr || (word->typePtr == &SCRIPT_WORD_TYPE && !Tcl_IsShared(word))) {
+        return;
+    }
+    if (word->typePtr == &SCRIPT_WORD_TYPE) {
+        Tcl_GetString(word);
+        word->typePtr = nullptr;
+    }
+    forward.m_script_word = nullptr;
+    Tcl_DecrRefCount(word);
+}
+
 int htcl_schedule_forward(Tcl_Interp* interp, HTCL_FORWARD& forward)
 {
-    constexpr int FLAGS = TCL_EVAL_GLOBAL | TCL_EVAL_NOERR;
+    Tcl_Namespace* ns = nullptr;
+    if (!forward.m_literal || TclGetNamespaceFromObj(interp, forward.m_frame_words[2], &ns) != TCL_OK) {
+        // `namespace eval` itself; after a failed lookup of the namespace it
+        // makes the namespace, as it would have.
+        Tcl_NRAddCallback(interp, end_namespace_eval, &forward, nullptr, nullptr, nullptr);
+        return Tcl_NREvalObjv(interp, 4, forward.m_frame_words, TCL_EVAL_GLOBAL | TCL_EVAL_NOERR);
+    }
     HTCL_INTERP& state = *forward.m_package->m_state;
-    if (forward.m_literal && state.forwarder() != nullptr) {
-        state.push_pending(&forward);
-        return Tcl_NRCmdSwap(interp, state.forwarder(), 4, forward.m_frame_words, FLAGS);
-    }
-    return Tcl_NREvalObjv(interp, 4, forward.m_frame_words, FLAGS);
-}
-
-int htcl_forwarder_nr_proc(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
-{
-    HTCL_INTERP& state = *static_cast<HTCL_INTERP*>(data);
-    HTCL_FORWARD* forward = state.top_pending();
-    if (forward == nullptr || objv != forward->m_frame_words) {
-        Tcl_SetObjResult(interp, Tcl_NewStringObj("htcl_forward is for the Tcl binding layer's own use", -1));
-        Tcl_SetErrorCode(interp, "HTCL", "FORWARD", nullptr);
-        return TCL_ERROR;
-    }
-    state.drop_pending(forward);
-    Tcl_Namespace* ns = Tcl_FindNamespace(interp, forward->m_package->m_name.c_str(), nullptr, 0);
-    if (ns == nullptr) {
-        // `namespace eval` makes the namespace first: let it.
-        return Tcl_NREvalObjv(interp, objc, objv, TCL_EVAL_NOERR);
-    }
-    Tcl_PushCallFrame(interp, &forward->m_frame, ns, 0);
-    set_frame_words(forward->m_frame, objc, objv);
-    Tcl_NRAddCallback(interp, end_forward, forward, nullptr, nullptr, nullptr);
-    return Tcl_NREvalObjv(interp, forward->m_word_count, forward->m_words, TCL_EVAL_NOERR);
-}
-
-int htcl_forwarder_proc(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
-{
-    return Tcl_NRCallObjProc(interp, htcl_forwarder_nr_proc, data, objc, objv);
+    Tcl_CallFrame& frame = forward.m_frame;
+    Tcl_PushCallFrame(interp, &frame, ns, 0);
+    forward.m_caller = htcl_frame_caller(frame);
+    htcl_set_frame_caller(frame, state.global_frame(forward.m_caller), 1);
+    htcl_set_frame_words(frame, 4, forward.m_frame_words);
+    Tcl_NRAddCallback(interp, end_forward, &forward, nullptr, nullptr, nullptr);
+    return Tcl_NREvalObjv(interp, forward.m_word_count, forward.m_words, TCL_EVAL_NOERR);
 }

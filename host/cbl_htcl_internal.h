@@ -14,6 +14,7 @@
 
 #include "cbl_htcl.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,15 +46,22 @@ struct HTCL_FORWARD {
 
     HTCL_PACKAGE* m_package;
     /// namespace eval <package> <script>: the words that the evaluation's
-    /// frame shows, as `namespace eval` would.
+    /// frame shows, as `namespace eval` would; the first three belong to the
+    /// interpreter's state, the last to the forward. The script's word gets
+    /// its text only when something asks for it: from the words of a literal
+    /// command, quoted again, or from m_script.
     Tcl_Obj* m_frame_words[4];
-    /// A literal command (see cbl_htcl_eval.cpp): its words, decoded.
+    Tcl_Obj* m_script_word = nullptr;  ///< kept from use to use while nothing else holds it
+    std::string m_script;              ///< the script, when it is not a literal command
+    /// A literal command (see cbl_htcl_eval.cpp): its words, decoded, and
+    /// which of them were double-quoted (bit i for word i).
     bool m_literal;
     int m_word_count;
     Tcl_Obj* m_words[MAX_WORDS];
+    uint64_t m_quoted;
     Tcl_CallFrame m_frame;
-    bool m_pending;        ///< handed to the forwarder command, not yet taken
-    HTCL_FORWARD* m_next;  ///< in the free list, or the next pending one
+    Tcl_CallFrame* m_caller = nullptr;  ///< the frame that called the command
+    HTCL_FORWARD* m_next = nullptr;     ///< in the free list
 };
 
 /// What the layer keeps for one interpreter.
@@ -76,46 +84,44 @@ public:
     HTCL_PACKAGE& package(const std::string& name);
     HTCL_PACKAGE* find_package(const std::string& name) const;
 
-    /// The hidden command through which literal scripts are evaluated (see
-    /// cbl_htcl_eval.cpp), made when a package registers; null when Tcl would
-    /// not let the layer make it.
-    Tcl_Command forwarder() const { return m_forwarder; }
-    void make_forwarder(Tcl_ObjCmdProc* obj_proc, Tcl_ObjCmdProc* nr_proc);
+    /// The interpreter's global frame (level 0), found from `frame` the
+    /// first time: Tcl has no call that gives it.
+    Tcl_CallFrame* global_frame(Tcl_CallFrame* frame);
 
     HTCL_FORWARD* new_forward(HTCL_PACKAGE& package);
     void free_forward(HTCL_FORWARD* forward);
-    /// Forwards handed to the forwarder, innermost first.
-    void push_pending(HTCL_FORWARD* forward);
-    HTCL_FORWARD* top_pending() const { return m_pending; }
-    void drop_pending(HTCL_FORWARD* forward);
 
     /// One shared empty word, and the words "namespace" and "eval".
     Tcl_Obj* empty_word() const { return m_empty_word; }
     Tcl_Obj* namespace_word() const { return m_namespace_word; }
     Tcl_Obj* eval_word() const { return m_eval_word; }
     /// The command-name word `text` for scripts of `package`, with a
-    /// reference for the caller. The same object comes back for the same
-    /// name, so that Tcl keeps the command it resolved to in it.
-    Tcl_Obj* command_word(HTCL_PACKAGE& package, const char* text, int length);
+    /// reference for the caller; `bare` when the script had it as a bare
+    /// word. The same object comes back for the same name, so that Tcl keeps
+    /// the command it resolved to in it.
+    Tcl_Obj* command_word(HTCL_PACKAGE& package, const char* text, int length, bool bare);
+    /// The last command-name word, with a reference for the caller, when
+    /// `script` starts with it as a bare word (then `end` is where it ends);
+    /// otherwise null. Calls mostly repeat one name: this spares reading it.
+    Tcl_Obj* last_command_word(const HTCL_PACKAGE& package, const std::string& script, size_t& end) const;
 
 private:
     explicit HTCL_INTERP(Tcl_Interp* interp);
     ~HTCL_INTERP();
     static void forget_association(ClientData data, Tcl_Interp* interp);
-    static void forget_forwarder(ClientData data);
 
     struct COMMAND_WORD {
         const HTCL_PACKAGE* m_package = nullptr;
         std::string m_text;
         Tcl_Obj* m_word = nullptr;
+        bool m_bare = false;  ///< seen as a bare word: only name characters
     };
     static constexpr int COMMAND_WORDS = 16;
 
     Tcl_Interp* m_interp;
     int m_holds = 1;  // the association
     std::vector<std::unique_ptr<HTCL_PACKAGE>> m_packages;
-    Tcl_Command m_forwarder = nullptr;
-    HTCL_FORWARD* m_pending = nullptr;
+    Tcl_CallFrame* m_global_frame = nullptr;
     HTCL_FORWARD* m_free = nullptr;
     Tcl_Obj* m_empty_word;
     Tcl_Obj* m_namespace_word;
@@ -129,12 +135,21 @@ private:
 /// layer acts for the call's interpreter, and htcl_tcl_eval leaves the
 /// script it is given here for the call to hand to Tcl.
 struct HTCL_CALL : HTCL_INTERPRETER_SCOPE {
-    HTCL_CALL(Tcl_Interp* interp, HTCL_PACKAGE* package)
-        : HTCL_INTERPRETER_SCOPE(interp, this), m_package(package)
+    HTCL_CALL(Tcl_Interp* interp, HTCL_PACKAGE* package, int objc, Tcl_Obj* const* objv, const char* const* argv,
+              const int* lengths)
+        : HTCL_INTERPRETER_SCOPE(interp, this), m_package(package), m_objc(objc), m_objv(objv), m_argv(argv),
+          m_lengths(lengths)
     {
     }
 
     HTCL_PACKAGE* m_package;
+    /// The call's words, with their texts and lengths: a word of the script
+    /// with the same text as one of them is passed on as that object. Tcl
+    /// keeps them until the call ends.
+    int m_objc;
+    Tcl_Obj* const* m_objv;
+    const char* const* m_argv;
+    const int* m_lengths;
     HTCL_FORWARD* m_forward = nullptr;
 };
 
@@ -142,13 +157,41 @@ struct HTCL_CALL : HTCL_INTERPRETER_SCOPE {
 const HTCL_INTERPRETER_SCOPE* htcl_innermost_scope();
 
 /// Hands a forward to Tcl's non-recursive engine, to be evaluated once the
-/// command procedure has returned; returns what the command's NR procedure
-/// returns to Tcl (cbl_htcl_eval.cpp).
+/// command procedure has returned, and ends the call after it; returns what
+/// the command's NR procedure returns to Tcl (cbl_htcl_forward.cpp).
 int htcl_schedule_forward(Tcl_Interp* interp, HTCL_FORWARD& forward);
 
-/// The forwarder command's procedures (cbl_htcl_eval.cpp).
-int htcl_forwarder_proc(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
-int htcl_forwarder_nr_proc(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+/// Ends a call of a command of `package`: frees its forward, if any, and
+/// lets go of what the call held (cbl_htcl.cpp).
+void htcl_end_call(HTCL_PACKAGE* package, HTCL_FORWARD* forward);
+
+/// The word of a forward's script for its frame: an object whose text is
+/// made from m_script only when something asks for it; the forward keeps a
+/// reference. Once the forward is done, htcl_release_script_word gives a
+/// word that is still used elsewhere a text of its own and lets it go; a
+/// word nothing else holds stays for the forward's next use
+/// (cbl_htcl_forward.cpp).
+Tcl_Obj* htcl_script_word(HTCL_FORWARD& forward);
+void htcl_release_script_word(HTCL_FORWARD& forward);
+
+/// The fields of Tcl 8.6's call frame that tcl.h leaves unnamed (dummy2 to
+/// dummy6): the words `info level` shows, the frame whose variables the
+/// caller sees, and the level.
+inline void htcl_set_frame_words(Tcl_CallFrame& frame, int objc, Tcl_Obj* const* objv)
+{
+    frame.dummy2 = objc;
+    frame.dummy3 = const_cast<Tcl_Obj**>(objv);
+}
+inline Tcl_CallFrame* htcl_frame_caller(const Tcl_CallFrame& frame)
+{
+    return static_cast<Tcl_CallFrame*>(frame.dummy5);
+}
+inline void htcl_set_frame_caller(Tcl_CallFrame& frame, Tcl_CallFrame* caller, int level)
+{
+    frame.dummy5 = caller;
+    frame.dummy6 = level;
+}
+inline int htcl_frame_level(const Tcl_CallFrame& frame) { return frame.dummy6; }
 
 /// The observer set by htcl_set_eval_observer, or null.
 HTCL_EVAL_OBSERVER htcl_eval_observer();

@@ -8,6 +8,7 @@
 #include "cbl_htcl_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -60,6 +61,9 @@ HTCL_INTERP::~HTCL_INTERP()
     Tcl_DecrRefCount(m_eval_word);
     while (HTCL_FORWARD* forward = m_free) {
         m_free = forward->m_next;
+        if (forward->m_script_word != nullptr) {
+            Tcl_DecrRefCount(forward->m_script_word);
+        }
         delete forward;
     }
 }
@@ -98,39 +102,20 @@ HTCL_PACKAGE* HTCL_INTERP::find_package(const std::string& name) const
     return nullptr;
 }
 
-// --- The forwarder -------------------------------------------------------------
+// --- Frames -------------------------------------------------------------------
 //
-// Tcl lets only commands of the global namespace be hidden, so the forwarder
-// is made there under a name nobody uses, then hidden as "htcl_forward".
+// Only the global frame has level 0; every other frame's caller chain leads
+// to it. It lives as long as the interpreter.
 
-void HTCL_INTERP::make_forwarder(Tcl_ObjCmdProc* obj_proc, Tcl_ObjCmdProc* nr_proc)
+Tcl_CallFrame* HTCL_INTERP::global_frame(Tcl_CallFrame* frame)
 {
-    if (m_forwarder != nullptr) {
-        return;
-    }
-    constexpr const char* HIDDEN_NAME = "htcl_forward";
-    std::string name;
-    for (int attempt = 0; name.empty() || Tcl_FindCommand(m_interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY); ++attempt) {
-        name = "::htcl_forward_" + std::to_string(attempt);
-    }
-    Tcl_InterpState saved = Tcl_SaveInterpState(m_interp, TCL_OK);
-    Tcl_Command token = Tcl_NRCreateCommand(m_interp, name.c_str(), obj_proc, nr_proc, this, forget_forwarder);
-    if (token != nullptr) {
-        hold();
-        if (Tcl_HideCommand(m_interp, name.c_str() + 2, HIDDEN_NAME) == TCL_OK) {
-            m_forwarder = token;
-        } else {
-            Tcl_DeleteCommandFromToken(m_interp, token);
+    if (m_global_frame == nullptr) {
+        while (htcl_frame_level(*frame) != 0) {
+            frame = htcl_frame_caller(*frame);
         }
+        m_global_frame = frame;
     }
-    Tcl_RestoreInterpState(m_interp, saved);
-}
-
-void HTCL_INTERP::forget_forwarder(ClientData data)
-{
-    HTCL_INTERP* state = static_cast<HTCL_INTERP*>(data);
-    state->m_forwarder = nullptr;
-    state->release();
+    return m_global_frame;
 }
 
 // --- Forward records -----------------------------------------------------------
@@ -144,22 +129,17 @@ HTCL_FORWARD* HTCL_INTERP::new_forward(HTCL_PACKAGE& package)
         forward = new HTCL_FORWARD;
     }
     forward->m_package = &package;
-    std::fill(std::begin(forward->m_frame_words), std::end(forward->m_frame_words), nullptr);
     forward->m_literal = false;
     forward->m_word_count = 0;
-    forward->m_pending = false;
+    forward->m_quoted = 0;
+    forward->m_caller = nullptr;
     forward->m_next = nullptr;
     return forward;
 }
 
 void HTCL_INTERP::free_forward(HTCL_FORWARD* forward)
 {
-    drop_pending(forward);
-    for (Tcl_Obj* word : forward->m_frame_words) {
-        if (word != nullptr) {
-            Tcl_DecrRefCount(word);
-        }
-    }
+    htcl_release_script_word(*forward);
     for (int i = 0; i < forward->m_word_count; ++i) {
         Tcl_DecrRefCount(forward->m_words[i]);
     }
@@ -167,34 +147,13 @@ void HTCL_INTERP::free_forward(HTCL_FORWARD* forward)
     m_free = forward;
 }
 
-void HTCL_INTERP::push_pending(HTCL_FORWARD* forward)
-{
-    forward->m_pending = true;
-    forward->m_next = m_pending;
-    m_pending = forward;
-}
-
-void HTCL_INTERP::drop_pending(HTCL_FORWARD* forward)
-{
-    if (!forward->m_pending) {
-        return;
-    }
-    forward->m_pending = false;
-    HTCL_FORWARD** link = &m_pending;
-    while (*link != forward) {
-        link = &(*link)->m_next;
-    }
-    *link = forward->m_next;
-    forward->m_next = nullptr;
-}
-
 // --- Words -----------------------------------------------------------------------
 
-Tcl_Obj* HTCL_INTERP::command_word(HTCL_PACKAGE& package, const char* text, int length)
+Tcl_Obj* HTCL_INTERP::command_word(HTCL_PACKAGE& package, const char* text, int length, bool bare)
 {
     const auto matches = [&](const COMMAND_WORD& entry) {
         return entry.m_package == &package && entry.m_text.size() == static_cast<size_t>(length)
-               && entry.m_text.compare(0, std::string::npos, text, length) == 0;
+               && std::memcmp(entry.m_text.data(), text, length) == 0;
     };
     int found = -1;
     if (matches(m_command_words[m_last_command_word])) {
@@ -214,8 +173,23 @@ Tcl_Obj* HTCL_INTERP::command_word(HTCL_PACKAGE& package, const char* text, int 
         entry.m_text.assign(text, length);
         entry.m_word = new_word(text, length);
     }
+    m_command_words[found].m_bare = m_command_words[found].m_bare || bare;
     m_last_command_word = found;
     Tcl_Obj* word = m_command_words[found].m_word;
     Tcl_IncrRefCount(word);
     return word;
+}
+
+Tcl_Obj* HTCL_INTERP::last_command_word(const HTCL_PACKAGE& package, const std::string& script, size_t& end) const
+{
+    const COMMAND_WORD& entry = m_command_words[m_last_command_word];
+    const size_t length = entry.m_text.size();
+    if (entry.m_package != &package || !entry.m_bare || script.size() < length
+        || (script.size() > length && script[length] != ' ')
+        || std::memcmp(script.data(), entry.m_text.data(), length) != 0) {
+        return nullptr;
+    }
+    end = length;
+    Tcl_IncrRefCount(entry.m_word);
+    return entry.m_word;
 }

@@ -120,7 +120,7 @@ const HTCL_CMD_DEFINITION DEFINITIONS[BRANDLE_COMMAND_COUNT] = {
      brandle_tcl_arg_lookup_compute_temp_ver_code, nullptr, nullptr, COMPUTE_TEMP_VER_CODE_OPTIONS, nullptr,
      nullptr},
 };
-constexpr const char* PROCEDURES[BRANDLE_COMMAND_COUNT] = {
+constexpr std::string_view PROCEDURES[BRANDLE_COMMAND_COUNT] = {
     "generate_vhdl_simgen_model_internal", "compute_pll_internal", "parse_hdl_internal", "parse_tcl_internal",
     "compute_temp_ver_code_internal",
 };
@@ -188,9 +188,10 @@ int lookup(BRANDLE_COMMAND command, const char* text)
 {
     const BRANDLE_NAME_TABLE& full_names = brandle_tcl_full_name_table();
     const bool no_text = text == nullptr || text[0] == '\0';
+    const std::string_view key = no_text ? std::string_view() : std::string_view(text);
     int result = BRANDLE_ARG_NO_TEXT;
     if (!no_text) {
-        const int* value = full_names.find(text);
+        const int* value = full_names.find(key);
         result = value != nullptr ? *value : BRANDLE_ARG_NO_MATCH;
     }
     if (accepts(command, result)) {
@@ -200,7 +201,7 @@ int lookup(BRANDLE_COMMAND command, const char* text)
     if (no_text) {
         return BRANDLE_ARG_NO_TEXT;
     }
-    const int* value = abbreviations.find(text);
+    const int* value = abbreviations.find(key);
     return value != nullptr ? *value : BRANDLE_ARG_NO_MATCH;
 }
 
@@ -282,7 +283,7 @@ const BRANDLE_NAME_TABLE& brandle_tcl_abbreviation_table(BRANDLE_COMMAND command
 }
 
 const HTCL_CMD_DEFINITION& brandle_tcl_definition(BRANDLE_COMMAND command) { return DEFINITIONS[command]; }
-const char* brandle_tcl_procedure(BRANDLE_COMMAND command) { return PROCEDURES[command]; }
+std::string_view brandle_tcl_procedure(BRANDLE_COMMAND command) { return PROCEDURES[command]; }
 
 // --- Registration and exports --------------------------------------------------
 

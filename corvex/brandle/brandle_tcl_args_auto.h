@@ -75,7 +75,7 @@ const BRANDLE_NAME_TABLE& brandle_tcl_abbreviation_table(BRANDLE_COMMAND command
 /// options it forwards, in forwarding order.
 const HTCL_CMD_DEFINITION& brandle_tcl_definition(BRANDLE_COMMAND command);
 /// The Tcl procedure a command forwards to: its name plus "_internal".
-const char* brandle_tcl_procedure(BRANDLE_COMMAND command);
+std::string_view brandle_tcl_procedure(BRANDLE_COMMAND command);
 /// The command table handed to htcl_register_callbacks, ended by a null record.
 extern const HTCL_CALLBACK BRANDLE_TCL_CALLBACKS[BRANDLE_COMMAND_COUNT + 1];
 

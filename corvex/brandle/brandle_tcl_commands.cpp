@@ -53,6 +53,39 @@ BRANDLE_COMMAND_CACHE& command_cache()
     return cache;
 }
 
+/// The text of a script being built. Scripts are built in strings of the
+/// thread that keep their capacity from call to call. A command called from
+/// C, outside Tcl's engine, has its script run at once, and that script may
+/// call a command again: each depth has a string of its own.
+class BRANDLE_SCRIPT {
+public:
+    BRANDLE_SCRIPT() : m_texts(t_texts), m_depth(m_texts.m_depth++)
+    {
+        m_text = m_depth < DEPTHS ? &m_texts.m_text[m_depth] : &m_own;
+        m_text->clear();
+    }
+    ~BRANDLE_SCRIPT() { --m_texts.m_depth; }
+    BRANDLE_SCRIPT(const BRANDLE_SCRIPT&) = delete;
+    BRANDLE_SCRIPT& operator=(const BRANDLE_SCRIPT&) = delete;
+
+    std::string& text() { return *m_text; }
+
+private:
+    static constexpr int DEPTHS = 4;
+    struct TEXTS {
+        int m_depth = 0;
+        std::string m_text[DEPTHS];
+    };
+    static thread_local TEXTS t_texts;
+
+    TEXTS& m_texts;
+    int m_depth;
+    std::string* m_text;
+    std::string m_own;
+};
+
+thread_local BRANDLE_SCRIPT::TEXTS BRANDLE_SCRIPT::t_texts;
+
 int run_command(BRANDLE_COMMAND command, Tcl_Interp* interp, int argc, const char** argv)
 {
     HTCL_ARGS args;
@@ -62,11 +95,14 @@ int run_command(BRANDLE_COMMAND command, Tcl_Interp* interp, int argc, const cha
     if (result != TCL_OK || handled) {
         return result;
     }
-    std::string script = brandle_tcl_procedure(command);
+    BRANDLE_SCRIPT built;
+    std::string& script = built.text();
+    const std::string_view procedure = brandle_tcl_procedure(command);
+    script.assign(procedure.data(), procedure.size());
     std::string value;
-    script.reserve(256);
     for (const HTCL_OPTION_DEFINITION* option = cmd->definition().m_options; option->m_value != 0; ++option) {
-        value = args.get_one_arg_option(option->m_value);
+        value.clear();
+        value += args.get_one_arg_option(option->m_value);
         htcl_transform_string(value);
         script += " \"";
         script += value;

@@ -213,6 +213,9 @@ constexpr const char* SCENERY = R"tcl(
     proc ::fixture::other_code {} {return -code 6 six}
     proc ::fixture::two_up {} {return -level 2 two_up}
     proc ::fixture::nested {script} {::fixture::run $script}
+    proc ::fixture::copies {} {set s [lindex [info level 1] 3]; append s " and more"; return $s}
+    proc ::fixture::keeps {args} {set ::kept [info level 1]; return}
+    proc ::fixture::kept {} {return $::kept}
     proc ::on_path::on_path_only {args} {list path $args}
     proc ::global_only {args} {list global [namespace current] $args}
     proc ::fixture::where {args} {return fixture}
@@ -285,6 +288,9 @@ TEST_F(CblHtclForwarding, LiteralCommandsBehaveAsInNamespaceEval)
         "missing \"x\"",
         "breaks", "continues", "other_code", "two_up",
         "nested \"fails \\\"inner\\\"\"",  // a command's script calling the command again
+        "copies",                   // the frame's words, copied and changed
+        "keeps \"x\"",            // ... kept after the call
+        "kept",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
