@@ -1,7 +1,8 @@
 // cbl_htcl: the interpreter the layer acts for, package set-up, command
-// dispatch and unregistering, and the static-or-dynamic question. Scripts
-// and quoting are in cbl_htcl_eval.cpp, argument parsing in
-// cbl_htcl_args.cpp, the state kept per interpreter in cbl_htcl_interp.cpp.
+// dispatch and unregistering, and the static-or-dynamic question. Quoting
+// and taking scripts are in cbl_htcl_eval.cpp, evaluating them in
+// cbl_htcl_forward.cpp, argument parsing in cbl_htcl_args.cpp, the state kept
+// per interpreter in cbl_htcl_interp.cpp.
 //
 // Commands are made with Tcl_NRCreateCommand. A call runs the extension's
 // string-argument procedure at once; the script that procedure hands to
