@@ -179,22 +179,16 @@ bool SEQ_OUTPUT_FILE::open()
     return true;
 }
 
-std::string& SEQ_OUTPUT_FILE::start_line()
-{
-    m_line.clear();
-    return m_line;
-}
-
 void SEQ_OUTPUT_FILE::end_line()
 {
-    m_line += '\n';
+    m_line.append('\n');
     write_buffer();
 }
 
 void SEQ_OUTPUT_FILE::write_line(std::string_view text)
 {
     m_line.assign(text);
-    m_line += '\n';
+    m_line.append('\n');
     write_buffer();
 }
 
@@ -204,7 +198,7 @@ void SEQ_OUTPUT_FILE::write_buffer()
     if (m_fd < 0 || m_failed) {
         return;
     }
-    const char* data = m_line.data();
+    const char* data = m_line.view().data();
     size_t left = m_line.size();
     while (left > 0) {
         const ssize_t written = ::write(m_fd, data, left);

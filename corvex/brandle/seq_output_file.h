@@ -22,6 +22,7 @@
 #define SEQ_OUTPUT_FILE_H
 
 #include "seq_file_target.h"
+#include "seq_text_buffer.h"
 
 #include <initializer_list>
 #include <string>
@@ -47,7 +48,11 @@ public:
     bool is_open() const { return m_fd >= 0; }
 
     /// The line buffer, emptied, for the caller to fill; end_line() writes it.
-    std::string& start_line();
+    SEQ_TEXT_BUFFER& start_line()
+    {
+        m_line.clear();
+        return m_line;
+    }
     void end_line();
     /// Writes `text` and a newline.
     void write_line(std::string_view text);
@@ -66,7 +71,7 @@ private:
 
     SEQ_FILE_TARGET m_target;
     std::string m_temp_path;  // empty when written directly
-    std::string m_line;
+    SEQ_TEXT_BUFFER m_line;
     int m_fd = -1;
     int m_pending_slot = -1;  // index in the table of uncommitted files
     bool m_failed = false;

@@ -114,7 +114,7 @@ public:
     /// The same digits, as a new text.
     static std::string format_hex(uint32_t size, uint64_t value);
     /// The same digits, appended to `text`; returns the byte sum.
-    static uint32_t append_hex(std::string& text, uint32_t size, uint64_t value);
+    static uint32_t append_hex(SEQ_TEXT_BUFFER& text, uint32_t size, uint64_t value);
     /// One hexadecimal object record (no line end): byte count, address (its
     /// low 16 bits), type, `byte_count` data bytes of `value`, checksum.
     static std::string make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value);
@@ -146,13 +146,18 @@ public:
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL_CLASS> m_classes;
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL> m_signals;       ///< one name space for all classes
     std::vector<SEQ_SIGNAL_CLASS*> m_template;    ///< first class = most significant bits
-    SEQ_NAME_TABLE<uint64_t> m_label_addresses;
-    SEQ_NAME_TABLE<uint64_t> m_label_words;
+    /// Label tables; their keys view the labelled lines, which the tokenizer
+    /// keeps for the map as long as the program lives.
+    SEQ_NAME_TABLE<uint64_t, std::string_view> m_label_addresses;
+    SEQ_NAME_TABLE<uint64_t, std::string_view> m_label_words;
     std::vector<uint64_t> m_instructions;         ///< index = ROM address
     std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
     bool m_compiled;
 
 private:
+    /// The signals of the LABEL statement being parsed, one slot per template
+    /// class; kept between statements only to spare an allocation each.
+    std::vector<SEQ_SIGNAL*> m_inst_signals;
     /// Prints each text as "Error: <location>: <text>" at the current line
     /// and ends the run with status 1.
     [[noreturn]] void fail_here(std::initializer_list<std::string_view> texts) const;

@@ -73,69 +73,6 @@ void SEQ_SOURCE_FILE::close()
     }
 }
 
-// --- SEQ_TEXT_BUFFER -------------------------------------------------------------
-
-SEQ_TEXT_BUFFER::~SEQ_TEXT_BUFFER() { std::free(m_data); }
-
-SEQ_TEXT_BUFFER::SEQ_TEXT_BUFFER(SEQ_TEXT_BUFFER&& other) noexcept { swap(other); }
-
-SEQ_TEXT_BUFFER& SEQ_TEXT_BUFFER::operator=(SEQ_TEXT_BUFFER&& other) noexcept
-{
-    SEQ_TEXT_BUFFER emptied;
-    swap(emptied);
-    swap(other);
-    return *this;
-}
-
-void SEQ_TEXT_BUFFER::swap(SEQ_TEXT_BUFFER& other) noexcept
-{
-    std::swap(m_data, other.m_data);
-    std::swap(m_size, other.m_size);
-    std::swap(m_capacity, other.m_capacity);
-}
-
-void SEQ_TEXT_BUFFER::reserve(size_t size)
-{
-    if (size <= m_capacity) {
-        return;
-    }
-    const size_t capacity = size > 2 * m_capacity ? size : 2 * m_capacity;
-    void* grown = std::realloc(m_data, capacity);
-    while (grown == nullptr) {
-        // As operator new does: the handler reports running out of memory.
-        std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) {
-            throw std::bad_alloc();
-        }
-        handler();
-        grown = std::realloc(m_data, capacity);
-    }
-    m_data = static_cast<char*>(grown);
-    m_capacity = capacity;
-}
-
-void SEQ_TEXT_BUFFER::truncate(size_t size)
-{
-    if (size < m_size) {
-        m_size = size;
-    }
-}
-
-void SEQ_TEXT_BUFFER::assign(std::string_view text)
-{
-    m_size = 0;
-    append(text);
-}
-
-void SEQ_TEXT_BUFFER::append(std::string_view text)
-{
-    reserve(m_size + text.size());
-    if (!text.empty()) {
-        std::memcpy(m_data + m_size, text.data(), text.size());
-    }
-    m_size += text.size();
-}
-
 // --- SEQ_LINE_READER --------------------------------------------------------------
 
 SEQ_LINE_READER::SEQ_LINE_READER(SEQ_SOURCE_FILE& file)

@@ -15,6 +15,7 @@
 #define SEQ_SOURCE_FILE_H
 
 #include "seq_file_target.h"
+#include "seq_text_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,33 +50,6 @@ private:
     SEQ_FILE_TARGET m_target;
     int m_fd = -1;
     uint64_t m_size_hint = 0;
-};
-
-/// A growable run of bytes that keeps its address when it is moved, and
-/// grows with realloc, which moves large blocks by remapping pages instead
-/// of copying them (a huge line never needs twice its size).
-class SEQ_TEXT_BUFFER {
-public:
-    SEQ_TEXT_BUFFER() = default;
-    ~SEQ_TEXT_BUFFER();
-    SEQ_TEXT_BUFFER(SEQ_TEXT_BUFFER&& other) noexcept;
-    SEQ_TEXT_BUFFER& operator=(SEQ_TEXT_BUFFER&& other) noexcept;
-    SEQ_TEXT_BUFFER(const SEQ_TEXT_BUFFER&) = delete;
-    SEQ_TEXT_BUFFER& operator=(const SEQ_TEXT_BUFFER&) = delete;
-
-    std::string_view view() const { return std::string_view(m_data, m_size); }
-    void assign(std::string_view text);
-    void append(std::string_view text);
-    /// Keeps only the first `size` bytes.
-    void truncate(size_t size);
-    void swap(SEQ_TEXT_BUFFER& other) noexcept;
-
-private:
-    void reserve(size_t size);
-
-    char* m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
 };
 
 /// The physical lines of a source, in order, each without its line end: the

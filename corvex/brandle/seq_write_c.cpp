@@ -50,7 +50,7 @@ void write_licence_block(SEQ_OUTPUT_FILE& file)
 }
 
 /// Lower-case hexadecimal without leading zeros ("0" for zero), all 64 bits.
-void append_lower_hex(std::string& text, uint64_t value)
+void append_lower_hex(SEQ_TEXT_BUFFER& text, uint64_t value)
 {
     static const char DIGITS[] = "0123456789abcdef";
     char digits[16];
@@ -59,8 +59,9 @@ void append_lower_hex(std::string& text, uint64_t value)
         digits[count++] = DIGITS[value & 0xF];
         value >>= 4;
     } while (value != 0);
+    char* out = text.extend(static_cast<size_t>(count));
     while (count > 0) {
-        text += digits[--count];
+        *out++ = digits[--count];
     }
 }
 
@@ -76,13 +77,13 @@ void SEQ_PROGRAM::write_c_header(SEQ_OUTPUT_FILE& file) const
 
     write_licence_block(file);
     for (const auto& label : m_label_addresses) {
-        std::string& line = file.start_line();
+        SEQ_TEXT_BUFFER& line = file.start_line();
         line.append("#define __RW_MGR_").append(label.m_key).append(" 0x");
         append_hex(line, address_bytes, label.m_value);
         file.end_line();
     }
     for (const auto& label : m_label_words) {
-        std::string& line = file.start_line();
+        SEQ_TEXT_BUFFER& line = file.start_line();
         line.append("#define __RW_MGR_CONTENT_").append(label.m_key).append(" 0x");
         append_hex(line, word_bytes, label.m_value);
         file.end_line();
@@ -107,11 +108,11 @@ void SEQ_PROGRAM::write_rom_init(SEQ_OUTPUT_FILE& file, const std::string& array
     // Words wider than 32 bits keep all their digits, although the element
     // type is 32 bits wide.
     for (size_t i = 0; i < m_instructions.size(); ++i) {
-        std::string& line = file.start_line();
-        line += "\t0x";
+        SEQ_TEXT_BUFFER& line = file.start_line();
+        line.append("\t0x");
         append_lower_hex(line, m_instructions[i]);
         if (i + 1 < m_instructions.size()) {
-            line += ',';
+            line.append(',');
         }
         file.end_line();
     }

@@ -19,27 +19,43 @@ constexpr uint32_t DATA_RECORD = 0;
 constexpr uint32_t END_RECORD = 1;
 constexpr uint32_t MAX_HEX_BYTES = 8;
 
+constexpr char UPPER_DIGITS[] = "0123456789ABCDEF";
+
 uint32_t bytes_for_bits(uint32_t bits) { return (bits + 7) / 8; }
+
+/// The 2 * size upper-case digits of the low `size` bytes of `value`, most
+/// significant first, at `out`; returns the sum of those bytes.
+uint32_t hex_digits(char* out, uint32_t size, uint64_t value)
+{
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+        const uint32_t byte = static_cast<uint32_t>(value >> (8 * (size - 1 - i))) & 0xFF;
+        out[2 * i] = UPPER_DIGITS[byte >> 4];
+        out[2 * i + 1] = UPPER_DIGITS[byte & 0xF];
+        sum += byte;
+    }
+    return sum;
+}
 
 /// The three map lines of one address.
 void write_map_entry(SEQ_OUTPUT_FILE& map, uint32_t address, std::string_view text, std::string_view record)
 {
-    std::string& line = map.start_line();
-    line += "0x";
+    SEQ_TEXT_BUFFER& line = map.start_line();
+    line.append("0x");
     SEQ_PROGRAM::append_hex(line, 2, address);
-    line += " :";
+    line.append(" :");
     map.end_line();
-    map.start_line().append("\t").append(text);
+    map.start_line().append('\t').append(text);
     map.end_line();
-    map.start_line().append("\t").append(record);
+    map.start_line().append('\t').append(record);
     map.end_line();
 }
 
 /// One record, appended to `text`: byte count, address (its low 16 bits),
 /// type, `byte_count` data bytes of `value`, checksum.
-void append_hex_record(std::string& text, uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value)
+void append_hex_record(SEQ_TEXT_BUFFER& text, uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value)
 {
-    text += ':';
+    text.append(':');
     uint32_t total = SEQ_PROGRAM::append_hex(text, 1, byte_count);
     total += SEQ_PROGRAM::append_hex(text, 2, address);
     total += SEQ_PROGRAM::append_hex(text, 1, type);
@@ -59,26 +75,18 @@ std::string format_percent(size_t count, uint32_t capacity)
 
 } // namespace
 
-uint32_t SEQ_PROGRAM::append_hex(std::string& text, uint32_t size, uint64_t value)
+uint32_t SEQ_PROGRAM::append_hex(SEQ_TEXT_BUFFER& text, uint32_t size, uint64_t value)
 {
-    static const char DIGITS[] = "0123456789ABCDEF";
     RAVLIN_CHECK(size <= MAX_HEX_BYTES);
-    char digits[2 * MAX_HEX_BYTES];
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        const uint32_t byte = static_cast<uint32_t>(value >> (8 * (size - 1 - i))) & 0xFF;
-        digits[2 * i] = DIGITS[byte >> 4];
-        digits[2 * i + 1] = DIGITS[byte & 0xF];
-        sum += byte;
-    }
-    text.append(digits, 2 * size);
-    return sum;
+    return hex_digits(text.extend(2 * size), size, value);
 }
 
 uint32_t SEQ_PROGRAM::format_hex(uint32_t size, uint64_t value, std::string& buf)
 {
-    buf.clear();
-    const uint32_t sum = append_hex(buf, size, value);
+    RAVLIN_CHECK(size <= MAX_HEX_BYTES);
+    char digits[2 * MAX_HEX_BYTES];
+    const uint32_t sum = hex_digits(digits, size, value);
+    buf.assign(digits, 2 * size);
     RAVLIN_CHECK(buf.length() == 2 * size);
     return sum;
 }
@@ -92,14 +100,13 @@ std::string SEQ_PROGRAM::format_hex(uint32_t size, uint64_t value)
 
 std::string SEQ_PROGRAM::make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value)
 {
-    std::string record;
+    SEQ_TEXT_BUFFER record;
     append_hex_record(record, byte_count, address, type, value);
-    return record;
+    return std::string(record.view());
 }
 
 void SEQ_PROGRAM::write_rom_mem(SEQ_OUTPUT_FILE& file, const std::string& rom) const
 {
-    static const char DIGITS[] = "0123456789ABCDEF";
     RAVLIN_CHECK(m_compiled);
     RAVLIN_CHECK(file.is_open());
     print_info("Writing " + file.name() + " ...");
@@ -110,9 +117,9 @@ void SEQ_PROGRAM::write_rom_mem(SEQ_OUTPUT_FILE& file, const std::string& rom) c
     const uint32_t digits = m_memory_width > 4 ? (m_memory_width + 3) / 4 : 1;
     for (uint32_t address = 0; address < m_rom_num_words; ++address) {
         const uint64_t word = address < m_instructions.size() ? m_instructions[address] : 0;
-        std::string& line = file.start_line();
-        for (uint32_t digit = digits; digit-- > 0;) {
-            line += DIGITS[(word >> (4 * digit)) & 0xF];
+        char* line = file.start_line().extend(digits);
+        for (uint32_t digit = 0; digit < digits; ++digit) {
+            line[digit] = UPPER_DIGITS[(word >> (4 * (digits - 1 - digit))) & 0xF];
         }
         file.end_line();
     }
@@ -140,7 +147,7 @@ void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const
         uint32_t low = 0;
         for (auto it = m_template.rbegin(); it != m_template.rend(); ++it) {
             const uint32_t high = low + (*it)->m_width - 1;
-            std::string& line = map.start_line();
+            SEQ_TEXT_BUFFER& line = map.start_line();
             line.append("\tInfo: ").append((*it)->m_name).append(" -> [ ").append(std::to_string(high));
             line.append(" : ").append(std::to_string(low)).append(" ]");
             map.end_line();
@@ -152,19 +159,19 @@ void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const
     RAVLIN_CHECK(m_instructions.size() <= ((size_t)m_rom_num_words));
     for (uint32_t address = 0; address < m_rom_num_words; ++address) {
         const bool used = address < count;
-        std::string& record = file.start_line();
+        SEQ_TEXT_BUFFER& record = file.start_line();
         append_hex_record(record, bytes, address, DATA_RECORD, used ? m_instructions[address] : 0);
         if (map.is_open()) {
             write_map_entry(map, address, used ? m_tokenizer->get_raw_line(m_instruction_lines[address]) : "__EMPTY",
-                            record);
+                            record.view());
         }
         file.end_line();
     }
 
-    std::string& end_record = file.start_line();
+    SEQ_TEXT_BUFFER& end_record = file.start_line();
     append_hex_record(end_record, 0, 0, END_RECORD, 0);
     if (map.is_open()) {
-        write_map_entry(map, m_rom_num_words, "__EOF", end_record);
+        write_map_entry(map, m_rom_num_words, "__EOF", end_record.view());
     }
     file.end_line();
     if (map.is_open()) {

@@ -13,7 +13,7 @@ void SEQ_PROGRAM::write_verilog_header(SEQ_OUTPUT_FILE& file) const
     print_info("Writing " + file.name() + " ...");
 
     for (const auto& label : m_label_addresses) {
-        std::string& line = file.start_line();
+        SEQ_TEXT_BUFFER& line = file.start_line();
         line.append("`define __RW_MGR_").append(label.m_key).append(" ").append(width).append("'h");
         append_hex(line, address_bytes, label.m_value);
         file.end_line();

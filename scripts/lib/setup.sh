@@ -11,7 +11,7 @@ BUILD_PACKAGES=(cmake g++ make tcl8.6 tcl8.6-dev tcl tcl-dev)
 # Verilator (Verilog header), groff (the manual page), dpkg-dev (the Debian
 # package's dependencies), and Tcl's Thread package (the Tcl package's tests
 # with several threads).
-TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread)
+TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread strace)
 PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 # install_missing <package>...: installs those that are not installed yet.

@@ -7,7 +7,7 @@ keep their bytes, mode and modification time; and once in a folder without
 outputs, where none may appear. No temporary file may be left behind, and
 standard error stays empty.
 
-    failed_runs.py <ravlin> <read_fault library> [--sanitized]
+    failed_runs.py <ravlin> [--sanitized]
 
 --sanitized skips the memory-exhaustion cases: the sanitizers reserve more
 address space than the limits used there.
@@ -57,6 +57,20 @@ def limit_file_size():
     resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
 
 
+def read_error_part_way(work, args):
+    """The instruction source opens with 200 KB of comments, more than one
+    read() takes; strace makes the read after the first fail with EIO, as a
+    failing disk would. A reader that took the error for the end of the file
+    would compile an empty program."""
+    path = os.path.join(work, "inst.txt")
+    program = open(path).read()
+    with open(path, "w") as f:
+        f.write("# padding\n" * 20_000 + program)
+    tracer = ["strace", "-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=read",
+              "-e", "inject=read:error=EIO:when=2"]
+    return tracer, args
+
+
 def limit_address_space(megabytes):
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
@@ -75,7 +89,7 @@ class FAILURE:
         self.signal_number = signal_number
 
 
-def failures(read_fault, sanitized):
+def failures(sanitized):
     found = [
         FAILURE("an unexpected argument", lambda work, args: (args + ["-bogus"], {}),
                 r'Error: Unexpected argument "-bogus"'),
@@ -91,11 +105,10 @@ def failures(read_fault, sanitized):
         FAILURE("/proc/self/mem as the AC source",
                 lambda work, args: (with_option(args, "-ac_code", "/proc/self/mem"), {}),
                 r'Error: Cannot read "/proc/self/mem"'),
-        FAILURE("an I/O error after 3,000 of 5,535 bytes of inst.txt",
-                lambda work, args: (args, {"env": dict(os.environ, LD_PRELOAD=read_fault,
-                                                       RAVLIN_READ_FAULT_FILE=os.path.join(work, "inst.txt"),
-                                                       RAVLIN_READ_FAULT_AFTER="3000",
-                                                       ASAN_OPTIONS="verify_asan_link_order=0")}),
+        # The leak checker cannot run under ptrace; the other runs check leaks.
+        FAILURE("an I/O error part-way through inst.txt",
+                lambda work, args: (args, {"tracer": read_error_part_way, "env": dict(
+                    os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")}),
                 r'Error: Cannot read "inst.txt"'),
     ]
     for kind, text in SOURCE_ERRORS.items():
@@ -123,6 +136,11 @@ def failures(read_fault, sanitized):
         found.append(FAILURE("memory running out while names are declared", many_names,
                              r'Error: Out of memory( while reading "ac\.txt")?'))
     return found
+
+
+def traced_run(tracer, ravlin, args, cwd, **options):
+    return subprocess.run(tracer + [ravlin] + args, cwd=cwd, capture_output=True, text=True, timeout=120,
+                          **options)
 
 
 def run_interrupted(ravlin, work, args, signal_number):
@@ -168,8 +186,11 @@ def check(ravlin, failure, existing):
                     os.utime(os.path.join(work, name), ns=(AGED, AGED))
         if failure.signal_number is None:
             args, options = failure.prepare(work, args)
+            tracer = []
+            if "tracer" in options:
+                tracer, args = options.pop("tracer")(work, args)
             before = snapshot(work)
-            proc = run(ravlin, args, work, **options)
+            proc = traced_run(tracer, ravlin, args, work, **options) if tracer else run(ravlin, args, work, **options)
         else:
             before = snapshot(work)
             proc = run_interrupted(ravlin, work, args, failure.signal_number)
@@ -190,12 +211,11 @@ def check(ravlin, failure, existing):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("ravlin")
-    parser.add_argument("read_fault")
     parser.add_argument("--sanitized", action="store_true")
     opts = parser.parse_args()
 
     failed = []
-    cases = failures(opts.read_fault, opts.sanitized)
+    cases = failures(opts.sanitized)
     for failure in cases:
         for existing in (True, False):
             where = "over earlier outputs" if existing else "without earlier outputs"

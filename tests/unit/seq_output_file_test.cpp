@@ -145,7 +145,7 @@ TEST_F(SeqOutputFile, ContentReplacesTheOldFileOnlyOnCommit)
 {
     SEQ_OUTPUT_FILE output;
     start_replacing(output);
-    std::string& line = output.start_line();
+    SEQ_TEXT_BUFFER& line = output.start_line();
     line.append("built ").append("in place");
     output.end_line();
     EXPECT_EQ(listing(), (NAMES{".out.txt.ravlin-*", "out.txt"}));
