@@ -290,7 +290,9 @@ def main():
             "options given as their shortest unique abbreviations, forwarded to an `_internal` procedure that",
             "returns at once. The peer is a Tcl procedure that resolves the same options with",
             "`::tcl::prefix match` and forwards them with list quoting; calling the `_internal` procedure",
-            "directly is the limit.", ""] + tcl_lines
+            "directly is the limit. Each of 9 rounds times 100,000 calls of the three back to back; calls per",
+            "second are medians over the rounds, brandle / peer is the median of the rounds' own ratios.",
+            ""] + tcl_lines
     notes = os.path.join(BENCH, "performance_notes.md")
     if os.path.exists(notes):
         doc += ["", open(notes).read().rstrip()]
