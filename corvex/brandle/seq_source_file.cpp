@@ -76,7 +76,11 @@ void SEQ_SOURCE_FILE::close()
 // --- SEQ_LINE_READER --------------------------------------------------------------
 
 SEQ_LINE_READER::SEQ_LINE_READER(SEQ_SOURCE_FILE& file)
-    : m_file(file), m_buffer(static_cast<char*>(::operator new(READ_BUFFER_SIZE)))
+    : m_file(file),
+      // A small source needs no more than its size (and one byte to see its end).
+      m_buffer_size(file.size_hint() > 0 && file.size_hint() < READ_BUFFER_SIZE ? file.size_hint() + 1
+                                                                                : READ_BUFFER_SIZE),
+      m_buffer(static_cast<char*>(::operator new(m_buffer_size)))
 {
 }
 
@@ -88,7 +92,7 @@ bool SEQ_LINE_READER::refill()
         return false;
     }
     m_begin = 0;
-    m_end = m_file.read(m_buffer, READ_BUFFER_SIZE);
+    m_end = m_file.read(m_buffer, m_buffer_size);
     m_at_end = m_end == 0;
     return !m_at_end;
 }

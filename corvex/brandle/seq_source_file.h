@@ -74,6 +74,7 @@ private:
     bool refill();
 
     SEQ_SOURCE_FILE& m_file;
+    size_t m_buffer_size;
     char* m_buffer;
     size_t m_begin = 0;  // the unread part of the buffer
     size_t m_end = 0;
