@@ -129,6 +129,31 @@ constexpr size_t MAX_BASE_IN_TEMP_NAME = 240;
 
 constexpr int CREATE_ATTEMPTS = 100;
 
+/// Gives the new file `fd` the owner, group and mode of the file it replaces,
+/// as far as this user may. The new file's own are read back rather than
+/// guessed (a set-group-ID folder or a default ACL changes them), and only
+/// what differs is changed.
+void keep_owner_and_mode(int fd, const struct stat& replaced)
+{
+    struct stat created;
+    if (fstat(fd, &created) != 0) {
+        created.st_uid = static_cast<uid_t>(-1);
+        created.st_gid = static_cast<gid_t>(-1);
+        created.st_mode = 0;
+    }
+    if (replaced.st_uid != created.st_uid || replaced.st_gid != created.st_gid) {
+        if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0
+            && fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+            // Another owner or group would need privileges this run lacks.
+        }
+    }
+    if ((replaced.st_mode & 07777) != (created.st_mode & 07777)) {
+        if (fchmod(fd, replaced.st_mode & 07777) != 0) {
+            // Only a file system without modes refuses this; the new mode stands.
+        }
+    }
+}
+
 } // namespace
 
 SEQ_OUTPUT_FILE::~SEQ_OUTPUT_FILE() { discard(); }
@@ -167,14 +192,7 @@ bool SEQ_OUTPUT_FILE::open()
     }
     m_pending_slot = add_pending(m_temp_path.c_str());
     if (existing) {
-        // Keep what the replaced file had; failing that, the file is still ours.
-        const struct stat& status = m_target.status();
-        if (fchown(m_fd, status.st_uid, status.st_gid) != 0 && fchown(m_fd, static_cast<uid_t>(-1), status.st_gid) != 0) {
-            // Another owner or group would need privileges this run lacks.
-        }
-        if (fchmod(m_fd, status.st_mode & 07777) != 0) {
-            // Only a file system without modes refuses this; the new mode stands.
-        }
+        keep_owner_and_mode(m_fd, m_target.status());
     }
     return true;
 }
