@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-struct HTCL_INTERP;
+class HTCL_INTERP;
 struct HTCL_COMMAND;
 
 /// A package as registered in one interpreter.
