@@ -34,6 +34,17 @@ public:
     /// The hash of `name`, for a find and an insert of the same name.
     static uint64_t hash_of(std::string_view name) { return seq_hash(name); }
 
+    /// The hash of `name`, whose slot starts coming into the cache: a later
+    /// find with that hash waits less for memory.
+    uint64_t prefetch(std::string_view name) const
+    {
+        const uint64_t hash = seq_hash(name);
+        if (m_slots != nullptr) {
+            __builtin_prefetch(&m_slots[hash & m_mask]);
+        }
+        return hash;
+    }
+
     /// The object named `name`, or null.
     OBJECT* find(std::string_view name) const { return m_size == 0 ? nullptr : find(name, hash_of(name)); }
 
@@ -105,8 +116,15 @@ private:
             m_slots[at] = 0;
         }
         m_mask = new_capacity - 1;
-        // The slots keep only part of the hash: moving them hashes the names again.
+        // The slots keep only part of the hash: moving them hashes the names
+        // again. The objects lie scattered in memory in slot order: fetching
+        // them a few slots ahead keeps a large table's growth from waiting on
+        // each one in turn.
+        constexpr uint64_t AHEAD = 8;
         for (uint64_t at = 0; at < old_capacity; ++at) {
+            if (at + AHEAD < old_capacity && old_slots[at + AHEAD] != 0) {
+                __builtin_prefetch(object_of(old_slots[at + AHEAD]));
+            }
             if (old_slots[at] != 0) {
                 const uint64_t hash = seq_hash(object_of(old_slots[at])->m_name);
                 place(hash, old_slots[at]);

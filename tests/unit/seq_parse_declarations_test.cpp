@@ -148,6 +148,9 @@ TEST(SeqParseDeclarations, Diagnostics)
         {C + "DEFINE c s 101\nDEFINE c s 000\n", errors(4, {"Signal name \"s\" is already defined", DEFINE_SYNTAX})},
         {C + "DEFINE c s 101\nCLASS d 1\nDEFINE d s 0\n",
          errors(5, {"Signal name \"s\" is already defined", DEFINE_SYNTAX})},
+        // A name defined before is reported before anything wrong after it.
+        {C + "DEFINE c s 101\nDEFINE c s\n", errors(4, {"Signal name \"s\" is already defined", DEFINE_SYNTAX})},
+        {C + "DEFINE c s 101\nDEFINE c s 1x1\n", errors(4, {"Signal name \"s\" is already defined", DEFINE_SYNTAX})},
         {C + "DEFINE c s\n", errors(3, {"Missing <signal_value>", DEFINE_SYNTAX})},
         {C + "DEFINE c s 0101\n", errors(3, {"Illegal signal value \"0101\"", DEFINE_SYNTAX})},
         {C + "DEFINE c s 10\n", errors(3, {"Illegal signal value \"10\"", DEFINE_SYNTAX})},
