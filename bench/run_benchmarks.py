@@ -102,35 +102,43 @@ def command(argv):
 
 # --- 1. A typical run ---------------------------------------------------------------
 
+OUTPUT_OPTIONS = ("-ac_rom", "-inst_rom", "-ac_rom_init", "-inst_rom_init", "-header", "-vheader", "-ac_rom_mem",
+                  "-inst_rom_mem")
+
+
 def typical_run(runs):
-    args = [line.rstrip("\n") for line in open(os.path.join(ROOT, "examples", "ravlin.args")) if line.strip()]
-    outputs = [args[i + 1] for i, a in enumerate(args) if a in ("-ac_rom", "-inst_rom", "-ac_rom_init",
-                                                               "-inst_rom_init", "-header", "-vheader",
-                                                               "-ac_rom_mem", "-inst_rom_mem")]
-    outputs += ["ac.txt.map", "inst.txt.map"]
+    """The examples' command line, and the same without the two $readmemh
+    images (the run the targets were first measured on), on tmpfs and on the
+    disk's file system."""
+    example = [line.rstrip("\n") for line in open(os.path.join(ROOT, "examples", "ravlin.args")) if line.strip()]
+    without_mem = [a for i, a in enumerate(example)
+                   if a not in ("-ac_rom_mem", "-inst_rom_mem") and example[i - 1] not in ("-ac_rom_mem", "-inst_rom_mem")]
     rows, worst = [], {"true": 0.0, "floor": 0.0}
-    for label, base in (("tmpfs", "/dev/shm"), ("ext4", BUILD)):
-        with tempfile.TemporaryDirectory(prefix="bench-typical-", dir=base) as work:
-            for name in ("ac.txt", "inst.txt"):
-                shutil.copy(os.path.join(ROOT, "examples", name), work)
-            stdout = os.path.join(work, "stdout.txt")
-            with open(stdout, "w") as out:
-                subprocess.run([RAVLIN] + args, cwd=work, check=True, stdout=out)
-            source = os.path.join(work, "typical_floor.c")
-            with open(source, "w") as out:
-                subprocess.run([sys.executable, os.path.join(BENCH, "make_typical_floor.py"), work, stdout] + outputs,
-                               check=True, stdout=out)
-            floor = os.path.join(work, "typical_floor")
-            subprocess.run(["gcc", "-O2", "-static", "-o", floor, source], check=True)
-            (r_wall, r_cpu), (t_wall, _), (f_wall, _) = hyperfine(
-                [command([RAVLIN] + args), "/bin/true", floor], work, runs, warmup=20)
-        rows.append(f"| {label} | {r_wall:.2f} | {r_cpu:.2f} | {t_wall:.2f} | {f_wall:.2f} "
-                    f"| {r_wall / t_wall:.2f} | {r_wall / f_wall:.2f} |")
-        if label == "tmpfs":
-            worst["true"] = r_wall / t_wall
-        worst["floor"] = max(worst["floor"], r_wall / f_wall)
-    lines = ["| File system | ravlin, wall (ms) | ravlin, CPU (ms) | /bin/true (ms) | same calls, static C (ms) "
-             "| ravlin / true | ravlin / same calls |", "|---|---|---|---|---|---|---|"] + rows
+    for outputs_label, args in (("10 (no $readmemh images)", without_mem), ("12 (the examples' command line)", example)):
+        outputs = [args[i + 1] for i, a in enumerate(args) if a in OUTPUT_OPTIONS] + ["ac.txt.map", "inst.txt.map"]
+        for label, base in (("tmpfs", "/dev/shm"), ("ext4", BUILD)):
+            with tempfile.TemporaryDirectory(prefix="bench-typical-", dir=base) as work:
+                for name in ("ac.txt", "inst.txt"):
+                    shutil.copy(os.path.join(ROOT, "examples", name), work)
+                stdout = os.path.join(work, "stdout.txt")
+                with open(stdout, "w") as out:
+                    subprocess.run([RAVLIN] + args, cwd=work, check=True, stdout=out)
+                source = os.path.join(work, "typical_floor.c")
+                with open(source, "w") as out:
+                    subprocess.run([sys.executable, os.path.join(BENCH, "make_typical_floor.py"), work, stdout]
+                                   + outputs, check=True, stdout=out)
+                floor = os.path.join(work, "typical_floor")
+                subprocess.run(["gcc", "-O2", "-static", "-o", floor, source], check=True)
+                (r_wall, r_cpu), (t_wall, _), (f_wall, _) = hyperfine(
+                    [command([RAVLIN] + args), "/bin/true", floor], work, runs, warmup=20)
+            rows.append(f"| {outputs_label} | {label} | {r_wall:.2f} | {r_cpu:.2f} | {t_wall:.2f} | {f_wall:.2f} "
+                        f"| {r_wall / t_wall:.2f} | {r_wall / f_wall:.2f} |")
+            if label == "tmpfs" and args is without_mem:
+                worst["true"] = r_wall / t_wall
+            worst["floor"] = max(worst["floor"], r_wall / f_wall)
+    lines = ["| Outputs | File system | ravlin, wall (ms) | ravlin, CPU (ms) | /bin/true (ms) "
+             "| same calls, static C (ms) | ravlin / true | ravlin / same calls |",
+             "|---|---|---|---|---|---|---|---|"] + rows
     return lines, worst
 
 
@@ -239,7 +247,7 @@ def main():
 
     def row(what, value, target, at_most=True):
         met = value <= target if at_most else value >= target
-        return f"| {what} | {'≤' if at_most else '≥'} {target} | {value:.2f} | {'met' if met else 'missed'} |"
+        return f"| {what} | {'≤' if at_most else '≥'} {target} | {value:.3f} | {'met' if met else 'missed'} |"
 
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     doc = [
@@ -253,7 +261,7 @@ def main():
         "",
         "| What | Target | Result | |",
         "|---|---|---|---|",
-        row("Typical run, ravlin / `/bin/true` on tmpfs", typical["true"], TYPICAL_VS_TRUE),
+        row("Typical run (10 outputs), ravlin / `/bin/true` on tmpfs", typical["true"], TYPICAL_VS_TRUE),
         row("Typical run, ravlin / static C making the same calls, worst file system", typical["floor"],
             TYPICAL_VS_FLOOR),
         row("Large sources, ravlin / floor program, worst", large["floor"], LARGE_VS_PEERS),
@@ -267,10 +275,12 @@ def main():
     if tcl is not None:
         doc.append(row("Tcl commands, brandle / pure-Tcl peer, worst", tcl, TCL_VS_PEER, at_most=False))
     doc += ["", "## 1. A typical run", "",
-            "The example microcode (`examples/`, command line `examples/ravlin.args`): two sources of about 100",
-            "and 160 lines in, twelve files out, every line written with a `write()` of its own. The static C",
-            "program makes the same calls with the output built in (`bench/make_typical_floor.py`): what the run",
-            "would cost if compiling took no time.", ""] + typical_lines
+            "The example microcode (`examples/`): two sources of about 100 and 160 lines in, every line out",
+            "written with a `write()` of its own. The examples' command line (`examples/ravlin.args`) now also",
+            "asks for the two `$readmemh` images; the run without them, ten files out, is the one the targets",
+            "were set on. The static C program makes the same calls with the output built in",
+            "(`bench/make_typical_floor.py`): what the run would cost if compiling took no time.",
+            ""] + typical_lines
     doc += ["", "## 2. Large sources", "",
             "Generated AC sources (`bench/make_large_source.py`). *blocks*: class blocks of 200 DEFINE",
             "statements, runs of long comment lines and blank lines, excluded `` `if 0 `` regions nested 16 deep",
