@@ -75,11 +75,13 @@ if(NOT gzip_status EQUAL 0)
 endif()
 # The compiler's messages are matched by the tools that run it, so their
 # spelling stays as it is.
-# The compiler is linked statically on purpose: a run lasts about a
-# millisecond, and loading the shared runtimes took a good part of it.
+# The compiler is linked statically on purpose, as a position-independent
+# executable (which lintian takes for a shared library without dependencies):
+# a run lasts about a millisecond, and loading the shared runtimes took a good
+# part of it.
 file(WRITE ${debian_dir}/ravlin
 "ravlin: spelling-error-in-binary statment statement [usr/bin/ravlin]
-ravlin: statically-linked-binary [usr/bin/ravlin]
+ravlin: shared-library-lacks-prerequisites [usr/bin/ravlin]
 ")
 install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
         DESTINATION ${BRANDLE_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
