@@ -29,12 +29,6 @@ void KTL_TOKENIZER::tokenize(std::string_view line, std::vector<std::string_view
     }
 }
 
-std::string_view KTL_TOKENIZER::first_token(std::string_view line) const
-{
-    size_t position = 0;
-    return next_token(line, position);
-}
-
 void KTL_TOKENIZER::tokenize(const std::string& line, std::vector<std::string>& tokens) const
 {
     std::vector<std::string_view> views;

@@ -22,10 +22,6 @@ public:
     /// Same split, as views into `line`: no copy, no allocation per token.
     void tokenize(std::string_view line, std::vector<std::string_view>& tokens) const;
 
-    /// The first token of `line` as a view, or an empty view for a line of
-    /// delimiters only.
-    std::string_view first_token(std::string_view line) const;
-
     /// The first token at or after `position` in `line` as a view (empty when
     /// none is left); `position` moves just past it. Splitting a line token by
     /// token this way needs no list at all. Inline: the compiler's reader calls

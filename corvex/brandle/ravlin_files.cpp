@@ -7,6 +7,7 @@
 
 #include "seq_diagnostics.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -41,13 +42,19 @@ bool clashes(const SEQ_FILE_TARGET& written, const SEQ_FILE_TARGET& other, bool 
     return written.same_file(other);
 }
 
-/// Every output, in the order the run writes them, then the maps.
+/// The outputs, maps aside, in the order the run opens and writes them.
+template <typename FILES>  // RAVLIN_FILES, const or not
+auto outputs_in_order(FILES& files)
+{
+    return std::array{&files.m_ac_rom,  &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
+                      &files.m_header,  &files.m_vheader,  &files.m_ac_rom_mem,  &files.m_inst_rom_mem};
+}
+
+/// Every output that was asked for, in the order the run writes them, then the maps.
 std::vector<WRITTEN_FILE> written_files(const RAVLIN_FILES& files)
 {
     std::vector<WRITTEN_FILE> written;
-    for (const SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init,
-                                          &files.m_inst_rom_init, &files.m_header, &files.m_vheader,
-                                          &files.m_ac_rom_mem, &files.m_inst_rom_mem}) {
+    for (const SEQ_OUTPUT_FILE* output : outputs_in_order(files)) {
         if (!output->name().empty()) {
             written.push_back({output, false});
         }
@@ -119,8 +126,7 @@ void open_files(RAVLIN_FILES& files)
             fail_open(source->name(), "reading");
         }
     }
-    for (SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
-                                    &files.m_header, &files.m_vheader, &files.m_ac_rom_mem, &files.m_inst_rom_mem}) {
+    for (SEQ_OUTPUT_FILE* output : outputs_in_order(files)) {
         open_output(*output);
     }
 }
@@ -137,10 +143,11 @@ void finish_files(RAVLIN_FILES& files)
             fail("Cannot write " + quoted(output->name()));
         }
     }
-    if (const SEQ_OUTPUT_FILE* failed =
-            commit_outputs({&files.m_ac_rom, &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
-                            &files.m_header, &files.m_vheader, &files.m_ac_rom_mem, &files.m_inst_rom_mem,
-                            &files.m_ac_map, &files.m_inst_map})) {
+    const auto outputs = outputs_in_order(files);
+    std::vector<SEQ_OUTPUT_FILE*> committed(outputs.begin(), outputs.end());
+    committed.push_back(&files.m_ac_map);
+    committed.push_back(&files.m_inst_map);
+    if (const SEQ_OUTPUT_FILE* failed = commit_outputs(committed)) {
         fail("Cannot write " + quoted(failed->name()));
     }
 }

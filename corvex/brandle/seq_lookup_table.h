@@ -31,9 +31,6 @@ public:
     SEQ_LOOKUP_TABLE(const SEQ_LOOKUP_TABLE&) = delete;
     SEQ_LOOKUP_TABLE& operator=(const SEQ_LOOKUP_TABLE&) = delete;
 
-    /// The hash of `name`, for a find and an insert of the same name.
-    static uint64_t hash_of(std::string_view name) { return seq_hash(name); }
-
     /// The hash of `name`, whose slot starts coming into the cache: a later
     /// find with that hash waits less for memory.
     uint64_t prefetch(std::string_view name) const
@@ -46,7 +43,7 @@ public:
     }
 
     /// The object named `name`, or null.
-    OBJECT* find(std::string_view name) const { return m_size == 0 ? nullptr : find(name, hash_of(name)); }
+    OBJECT* find(std::string_view name) const { return m_size == 0 ? nullptr : find(name, seq_hash(name)); }
 
     /// The object named `name`, whose hash is `hash`, or null.
     OBJECT* find(std::string_view name, uint64_t hash) const

@@ -271,7 +271,7 @@ void SEQ_OUTPUT_FILE::discard()
     }
 }
 
-SEQ_OUTPUT_FILE* commit_outputs(std::initializer_list<SEQ_OUTPUT_FILE*> outputs)
+SEQ_OUTPUT_FILE* commit_outputs(const std::vector<SEQ_OUTPUT_FILE*>& outputs)
 {
     const SIGNALS_HELD held;
     for (SEQ_OUTPUT_FILE* output : outputs) {

@@ -24,9 +24,9 @@
 #include "seq_file_target.h"
 #include "seq_text_buffer.h"
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class SEQ_OUTPUT_FILE {
 public:
@@ -80,6 +80,6 @@ private:
 /// Commits every open output of the list in order, with SIGINT, SIGTERM and
 /// SIGHUP held back so that a signal cannot stop the renames half-way.
 /// Returns the first output whose rename failed, or null.
-SEQ_OUTPUT_FILE* commit_outputs(std::initializer_list<SEQ_OUTPUT_FILE*> outputs);
+SEQ_OUTPUT_FILE* commit_outputs(const std::vector<SEQ_OUTPUT_FILE*>& outputs);
 
 #endif

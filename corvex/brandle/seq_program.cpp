@@ -5,11 +5,12 @@
 
 void SEQ_MACRO_TABLE::define(std::string_view name, std::string_view value)
 {
-    if (MACRO* macro = m_macros.find(name)) {
+    const uint64_t hash = seq_hash(name);
+    if (MACRO* macro = m_macros.find(name, hash)) {
         macro->m_value = m_arena.copy(value);
         return;
     }
-    m_macros.insert(m_arena.make<MACRO>(MACRO{m_arena.copy(name), m_arena.copy(value)}));
+    m_macros.insert(m_arena.make<MACRO>(MACRO{m_arena.copy(name), m_arena.copy(value)}), hash);
 }
 
 const std::string_view* SEQ_MACRO_TABLE::find(std::string_view name) const
@@ -42,7 +43,7 @@ SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const S
 
 SEQ_SIGNAL_CLASS* SEQ_PROGRAM::declare_class(std::string_view class_name, uint32_t width)
 {
-    const uint64_t hash = m_classes.hash_of(class_name);
+    const uint64_t hash = seq_hash(class_name);
     RAVLIN_CHECK_TEXT(m_classes.find(class_name, hash) == nullptr, "!m_classes.exists(class_name)");
     SEQ_SIGNAL_CLASS* signal_class = m_arena.make<SEQ_SIGNAL_CLASS>(m_arena.copy(class_name), width);
     m_classes.insert(signal_class, hash);
@@ -52,7 +53,7 @@ SEQ_SIGNAL_CLASS* SEQ_PROGRAM::declare_class(std::string_view class_name, uint32
 void SEQ_PROGRAM::declare_signal(std::string_view signal_name, std::string_view class_name, uint64_t value,
                                  bool is_default)
 {
-    const uint64_t hash = m_signals.hash_of(signal_name);
+    const uint64_t hash = seq_hash(signal_name);
     RAVLIN_CHECK_TEXT(m_signals.find(signal_name, hash) == nullptr, "!m_signals.exists(signal_name)");
     SEQ_SIGNAL_CLASS* signal_class = m_classes.find(class_name);
     RAVLIN_CHECK_TEXT(signal_class != nullptr, "m_classes.exists(class_name)");

@@ -17,8 +17,6 @@ const std::string_view DIRECTIVE_ENDIF = "`endif";
 /// that the end of the input, one past the last line, has an index too.
 constexpr uint32_t MAX_LINE_INDEX = 0xFFFFFFFDu;
 
-bool is_comment(std::string_view token) { return !token.empty() && token[0] == '#'; }
-
 SEQ_SOURCE_FILE& checked_source(SEQ_SOURCE_FILE* file)
 {
     RAVLIN_CHECK(file);

@@ -85,14 +85,15 @@ private:
     };
 
     LINE& current() { return m_lines[m_cur_slot]; }
-    const LINE& current() const { return m_lines[m_cur_slot]; }
     LINE& look_ahead() { return m_lines[(m_cur_slot + 1) % LINE_SLOTS]; }
+    /// A token that begins with "#" starts a comment, to the end of the line.
+    static bool is_comment(std::string_view token) { return !token.empty() && token[0] == '#'; }
     /// Sets the cursor on the first token at or after `position` of the
     /// current line, skipping to the end when that token is a comment.
     void find_token(size_t position)
     {
         const std::string_view token = m_splitter.next_token(m_cur_text, position);
-        if (token.empty() || token[0] == '#') {
+        if (token.empty() || is_comment(token)) {
             m_token_begin = m_token_end = m_cur_text.size();  // a comment ends the line
             return;
         }
