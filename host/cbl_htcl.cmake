@@ -6,7 +6,10 @@
 # linked into it stay private. It is never unloaded once loaded (-z
 # nodelete): interpreters keep pointers to its procedures (associated data,
 # hidden commands, coroutines waiting in it) after every package on it is gone.
-find_package(TCL REQUIRED)
+include(${PROJECT_SOURCE_DIR}/cmake/find_tcl.cmake)
+if(NOT TCL_FOUND)
+  message(FATAL_ERROR "The Tcl package needs Tcl 8.6's headers and libraries (Debian: tcl8.6-dev)")
+endif()
 
 add_library(cbl_htcl SHARED
   cbl_htcl.cpp cbl_htcl_interp.cpp cbl_htcl_eval.cpp cbl_htcl_forward.cpp cbl_htcl_args.cpp

@@ -4,14 +4,16 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What building ravlin and the Tcl package needs: build tools and Tcl 8.6
-# (with Debian's default-version links, which CMake's FindTCL looks for first).
-BUILD_PACKAGES=(cmake g++ make tcl8.6 tcl8.6-dev tcl tcl-dev)
+# (its headers, library and stub library; `tcl` gives the plain `tclsh`
+# command the documentation uses). Tk is not needed.
+BUILD_PACKAGES=(cmake g++ make tcl8.6 tcl8.6-dev tcl)
 # What the test suite needs besides: GoogleTest, Python, the real consumers of
 # our outputs that the tests run: srecord (ROM images), Icarus Verilog and
-# Verilator (Verilog header), groff (the manual page), dpkg-dev (the Debian
-# package's dependencies), and Tcl's Thread package (the Tcl package's tests
-# with several threads).
-TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread strace)
+# Verilator (Verilog header), groff (the manual page), dpkg-dev and file (the
+# Debian package's dependencies, worked out by dpkg-shlibdeps), Tcl's Thread
+# package (the Tcl package's tests with several threads) and strace (read
+# errors injected into a run).
+TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread strace file)
 PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 # install_missing <package>...: installs those that are not installed yet.

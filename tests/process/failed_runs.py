@@ -17,6 +17,7 @@ import os
 import re
 import resource
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -166,6 +167,8 @@ def run_interrupted(ravlin, work, args, signal_number):
     os.remove(os.path.join(work, "ac.txt"))
     with open(os.path.join(work, "ac.txt"), "wb") as f:
         f.write(source)
+    # As it was, whatever the umask: the snapshot compares modes too.
+    os.chmod(os.path.join(work, "ac.txt"), stat.S_IMODE(status.st_mode))
     os.utime(os.path.join(work, "ac.txt"), ns=(status.st_atime_ns, status.st_mtime_ns))
     stdout = "".join(lines) + proc.stdout.read()
     return subprocess.CompletedProcess(proc.args, proc.returncode, stdout, proc.stderr.read())

@@ -1,0 +1,30 @@
+# Finds Tcl 8.6, and only Tcl: its header, its library, its stub library and
+# its shell. CMake's own FindTCL also looks for Tk and, when asked to
+# require Tcl, fails on a machine without Tk's headers, which the Tcl
+# package does not use.
+#
+# Sets TCL_FOUND, TCL_INCLUDE_PATH, TCL_LIBRARY, TCL_STUB_LIBRARY,
+# TCLSH_PROGRAM and TCL_VERSION_STRING (from tcl.h). Every path may be given
+# on the command line instead (-DTCL_INCLUDE_PATH=... and so on).
+include_guard(GLOBAL)
+
+find_path(TCL_INCLUDE_PATH tcl.h PATH_SUFFIXES tcl8.6 tcl86 tcl
+          DOC "Folder of Tcl 8.6's tcl.h")
+find_library(TCL_LIBRARY NAMES tcl8.6 tcl86 tcl86t DOC "Tcl 8.6's library")
+find_library(TCL_STUB_LIBRARY NAMES tclstub8.6 tclstub86 DOC "Tcl 8.6's stub library")
+find_program(TCLSH_PROGRAM NAMES tclsh8.6 tclsh86 tclsh86t tclsh DOC "A Tcl 8.6 shell")
+
+set(TCL_VERSION_STRING "")
+if(TCL_INCLUDE_PATH AND EXISTS ${TCL_INCLUDE_PATH}/tcl.h)
+  file(STRINGS ${TCL_INCLUDE_PATH}/tcl.h version_line REGEX "^#define[ \t]+TCL_PATCH_LEVEL[ \t]+\"")
+  string(REGEX REPLACE ".*\"([^\"]*)\".*" "\\1" TCL_VERSION_STRING "${version_line}")
+endif()
+
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(TCL
+  REQUIRED_VARS TCL_INCLUDE_PATH TCL_LIBRARY TCL_STUB_LIBRARY
+  VERSION_VAR TCL_VERSION_STRING)
+if(TCL_FOUND AND NOT TCL_VERSION_STRING MATCHES "^8\\.6")
+  message(STATUS "Tcl ${TCL_VERSION_STRING} in ${TCL_INCLUDE_PATH} is not Tcl 8.6")
+  set(TCL_FOUND FALSE)
+endif()
