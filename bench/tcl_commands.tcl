@@ -8,9 +8,15 @@
 # (tab-separated). Each round times the three back to back; calls per second
 # are medians over the rounds, and brandle/peer is the median of the rounds'
 # own ratios, so that a change of the machine's load between rounds cancels.
-set build [lindex $argv 0]
-lappend auto_path [file join $build lib]
+set build [file normalize [lindex $argv 0]]
+# The build folder comes first: an installed copy of the package must not be
+# the one measured.
+set auto_path [linsert $auto_path 0 [file join $build lib]]
 package require ::zentor::brandle
+set measured [file join $build lib brandle1.0 libcorvex_brandle[info sharedlibextension]]
+if {[list $measured Brandle] ni [info loaded {}]} {
+    error "::zentor::brandle did not come from $measured: [info loaded {}]"
+}
 
 # Each command's forwarded options, in forwarding order.
 set forwarded {

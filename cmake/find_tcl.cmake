@@ -6,6 +6,12 @@
 # Sets TCL_FOUND, TCL_INCLUDE_PATH, TCL_LIBRARY, TCL_STUB_LIBRARY,
 # TCLSH_PROGRAM and TCL_VERSION_STRING (from tcl.h). Every path may be given
 # on the command line instead (-DTCL_INCLUDE_PATH=... and so on).
+#
+# Also, when they are there: TCL_STATIC_LIBRARY (libtcl8.6.a, for the test
+# host linked statically with Tcl) and TCL_PRIVATE_INCLUDE_PATH, the folders
+# of Tcl's internal header tclInt.h and of the platform headers it includes
+# (Debian's tcl8.6-dev keeps them under tcl8.6/tcl-private/), which must be
+# those of the same Tcl as tcl.h.
 include_guard(GLOBAL)
 
 find_path(TCL_INCLUDE_PATH tcl.h PATH_SUFFIXES tcl8.6 tcl86 tcl
@@ -13,6 +19,17 @@ find_path(TCL_INCLUDE_PATH tcl.h PATH_SUFFIXES tcl8.6 tcl86 tcl
 find_library(TCL_LIBRARY NAMES tcl8.6 tcl86 tcl86t DOC "Tcl 8.6's library")
 find_library(TCL_STUB_LIBRARY NAMES tclstub8.6 tclstub86 DOC "Tcl 8.6's stub library")
 find_program(TCLSH_PROGRAM NAMES tclsh8.6 tclsh86 tclsh86t tclsh DOC "A Tcl 8.6 shell")
+find_library(TCL_STATIC_LIBRARY NAMES libtcl8.6.a libtcl86.a DOC "Tcl 8.6's static library")
+
+if(TCL_INCLUDE_PATH AND NOT DEFINED TCL_PRIVATE_INCLUDE_PATH)
+  set(TCL_PRIVATE_INCLUDE_PATH "")
+  if(EXISTS ${TCL_INCLUDE_PATH}/tcl-private/generic/tclInt.h)
+    set(TCL_PRIVATE_INCLUDE_PATH ${TCL_INCLUDE_PATH}/tcl-private/generic ${TCL_INCLUDE_PATH}/tcl-private/unix)
+  elseif(EXISTS ${TCL_INCLUDE_PATH}/tclInt.h)
+    set(TCL_PRIVATE_INCLUDE_PATH ${TCL_INCLUDE_PATH})
+  endif()
+  set(TCL_PRIVATE_INCLUDE_PATH "${TCL_PRIVATE_INCLUDE_PATH}" CACHE STRING "Folders of Tcl's tclInt.h and its platform headers")
+endif()
 
 set(TCL_VERSION_STRING "")
 if(TCL_INCLUDE_PATH AND EXISTS ${TCL_INCLUDE_PATH}/tcl.h)

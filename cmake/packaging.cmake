@@ -114,5 +114,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Tcl package is built against Tcl's stubs and links no libtcl, so
+# dpkg-shlibdeps cannot see that it needs a Tcl 8.6 to be loaded into.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtcl8.6 (>= 8.6.0)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -9,24 +9,31 @@ set(BRANDLE_TCL_PACKAGE_DIR lib/brandle${BRANDLE_TCL_VERSION})
 
 # The extension's code, shared by the library and the unit tests (which call
 # its inner functions); the library exports its five entry points only
-# (brandle_tcl_exports.map), not the host stand-ins linked into it.
+# (brandle_tcl_exports.map), not the host stand-ins linked into it. Built
+# against Tcl's stubs, like the binding layer: neither links libtcl, so both
+# load into any Tcl 8.6 process, one linked statically with Tcl included.
 add_library(corvex_brandle_objects OBJECT
   brandle_tcl_args_auto.cpp brandle_tcl_args_auto.h
   brandle_tcl_commands.cpp
 )
 target_include_directories(corvex_brandle_objects PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# Tcl_StaticPackage has no stubs entry: the extension links libtcl itself.
+target_compile_definitions(corvex_brandle_objects PRIVATE USE_TCL_STUBS)
 target_link_libraries(corvex_brandle_objects
-  PUBLIC cbl_htcl ${TCL_LIBRARY} cbl_ktl cbl_mem cbl_msg cbl_gen)
+  PUBLIC cbl_htcl ${TCL_STUB_LIBRARY} cbl_ktl cbl_mem cbl_msg cbl_gen)
 add_library(corvex_brandle SHARED)
 target_link_libraries(corvex_brandle PUBLIC corvex_brandle_objects)
 set(BRANDLE_TCL_EXPORTS ${CMAKE_CURRENT_SOURCE_DIR}/brandle_tcl_exports.map)
 target_link_options(corvex_brandle PRIVATE "LINKER:--version-script=${BRANDLE_TCL_EXPORTS}")
 set_target_properties(corvex_brandle PROPERTIES LINK_DEPENDS ${BRANDLE_TCL_EXPORTS})
 
+# The build tree's package folder is laid out as an installed one, and both
+# libraries find each other there through $ORIGIN alone: a RUNPATH that
+# CMake builds from the link line may hold empty entries, which mean the
+# process's current folder.
 set_target_properties(corvex_brandle cbl_htcl PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}
-  INSTALL_RPATH "$ORIGIN")
+  INSTALL_RPATH "$ORIGIN"
+  BUILD_WITH_INSTALL_RPATH ON)
 
 set(HTCL_LIBRARY_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}cbl_htcl${CMAKE_SHARED_LIBRARY_SUFFIX})
 set(BRANDLE_LIBRARY_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}corvex_brandle${CMAKE_SHARED_LIBRARY_SUFFIX})

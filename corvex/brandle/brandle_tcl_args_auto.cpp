@@ -5,17 +5,27 @@
 // shared by all commands, then the command's own abbreviation table, which
 // holds every proper prefix that begins exactly one name the command accepts
 // and is not a name itself. Both are SEQ_NAME_TABLEs whose keys view the
-// static names, built on first use and kept until the library is unloaded.
+// static names, built together on the first lookup.
 //
-// The static initialisers announce the library to Tcl as the static package
-// "Brandle" when the program was linked against it; under Tcl's `load` that
-// call would wait forever on the lock `load` holds, so it is skipped there.
+// What the library keeps for the process (these tables and the command
+// objects of brandle_tcl_commands.cpp) is never freed at process exit, when
+// other threads may still be running commands: only when Tcl unmaps the
+// library after its last interpreter unloaded it, when none can.
+//
+// The library is built against Tcl's stubs: Brandle_Init takes them from the
+// interpreter Tcl passes, brandle_brandle_register_tcl from the one the
+// binding layer acts for. The static initialisers, which run before any
+// interpreter exists, announce the library to the program's own Tcl as the
+// static package "Brandle" when the program was linked against it; under
+// Tcl's `load` that call would wait forever on the lock `load` holds, so it is
+// skipped there.
 #include "brandle_tcl_args_auto.h"
 
 #include "cbl_gen.h"
 #include "cbl_mem.h"
 #include "cbl_msg.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -177,11 +187,22 @@ struct ABBREVIATION_TABLE : BRANDLE_NAME_TABLE {
     }
 };
 
-template <BRANDLE_COMMAND COMMAND>
-const BRANDLE_NAME_TABLE& abbreviation_table()
+// ORDER OPTIONS: one abbreviation table per command, in BRANDLE_COMMAND order.
+struct LOOKUP_TABLES {
+    FULL_NAME_TABLE m_full_names;
+    ABBREVIATION_TABLE m_abbreviations[BRANDLE_COMMAND_COUNT] = {
+        ABBREVIATION_TABLE(BRANDLE_GENERATE_VHDL_SIMGEN_MODEL), ABBREVIATION_TABLE(BRANDLE_COMPUTE_PLL),
+        ABBREVIATION_TABLE(BRANDLE_PARSE_HDL), ABBREVIATION_TABLE(BRANDLE_PARSE_TCL),
+        ABBREVIATION_TABLE(BRANDLE_COMPUTE_TEMP_VER_CODE),
+    };
+};
+
+const LOOKUP_TABLES* g_lookup_tables = nullptr;  // for the clean-up at unmapping
+
+const LOOKUP_TABLES& lookup_tables()
 {
-    static const ABBREVIATION_TABLE table(COMMAND);
-    return table;
+    static const LOOKUP_TABLES* const tables = g_lookup_tables = new LOOKUP_TABLES;
+    return *tables;
 }
 
 int lookup(BRANDLE_COMMAND command, const char* text)
@@ -205,6 +226,10 @@ int lookup(BRANDLE_COMMAND command, const char* text)
     return value != nullptr ? *value : BRANDLE_ARG_NO_MATCH;
 }
 
+/// Set when the last interpreter that loaded the library has unloaded it:
+/// Tcl unmaps the library right after.
+std::atomic<bool> g_unmapping{false};
+
 /// Announces the library as a static package when it came in with the
 /// program, and is the library's unload hook.
 class BRANDLE_LOAD_HOOK {
@@ -212,7 +237,9 @@ public:
     BRANDLE_LOAD_HOOK()
     {
         if (!htcl_is_dynamically_loading()) {
-            Tcl_StaticPackage(nullptr, "Brandle", Brandle_Init, nullptr);
+            if (HTCL_STATIC_PACKAGE_PROC static_package = htcl_program_static_package()) {
+                static_package(nullptr, "Brandle", Brandle_Init, nullptr);
+            }
         }
     }
     ~BRANDLE_LOAD_HOOK()
@@ -223,12 +250,32 @@ public:
     }
 };
 
-// The three static initialisers, in this order; they are undone in reverse.
-// The library keeps no per-thread state, so no thread needs to tell it that
-// it starts or ends.
+/// Frees what was built on first use when the library is unmapped after its
+/// last unload. A destructor also runs at process exit, while other threads
+/// may still be running commands: then it leaves everything to the system.
+class BRANDLE_FIRST_USE_CLEAN_UP {
+public:
+    BRANDLE_FIRST_USE_CLEAN_UP() = default;
+    BRANDLE_FIRST_USE_CLEAN_UP(const BRANDLE_FIRST_USE_CLEAN_UP&) = delete;
+    BRANDLE_FIRST_USE_CLEAN_UP& operator=(const BRANDLE_FIRST_USE_CLEAN_UP&) = delete;
+    ~BRANDLE_FIRST_USE_CLEAN_UP()
+    {
+        if (g_unmapping.load()) {
+            brandle_tcl_release_command_objects();
+            delete g_lookup_tables;
+            g_lookup_tables = nullptr;
+        }
+    }
+};
+
+// The static initialisers, in this order; they are undone in reverse, so
+// what was built on first use goes first. The library keeps no per-thread
+// state, so no thread needs to tell it that it starts or ends, and no thread
+// keeps it mapped.
 MEM_INITIALIZER g_first_memory_initializer(SUBSYSTEM);
 BRANDLE_LOAD_HOOK g_load_hook;
 MEM_INITIALIZER g_second_memory_initializer(SUBSYSTEM);
+BRANDLE_FIRST_USE_CLEAN_UP g_first_use_clean_up;
 
 } // namespace
 
@@ -263,23 +310,14 @@ int brandle_tcl_arg_lookup_compute_temp_ver_code(const char* text)
     return lookup(BRANDLE_COMPUTE_TEMP_VER_CODE, text);
 }
 
-const BRANDLE_NAME_TABLE& brandle_tcl_full_name_table()
-{
-    static const FULL_NAME_TABLE table;
-    return table;
-}
+const BRANDLE_NAME_TABLE& brandle_tcl_full_name_table() { return lookup_tables().m_full_names; }
 
 const BRANDLE_NAME_TABLE& brandle_tcl_abbreviation_table(BRANDLE_COMMAND command)
 {
-    switch (command) {
-    case BRANDLE_GENERATE_VHDL_SIMGEN_MODEL: return abbreviation_table<BRANDLE_GENERATE_VHDL_SIMGEN_MODEL>();
-    case BRANDLE_COMPUTE_PLL: return abbreviation_table<BRANDLE_COMPUTE_PLL>();
-    case BRANDLE_PARSE_HDL: return abbreviation_table<BRANDLE_PARSE_HDL>();
-    case BRANDLE_PARSE_TCL: return abbreviation_table<BRANDLE_PARSE_TCL>();
-    case BRANDLE_COMPUTE_TEMP_VER_CODE: return abbreviation_table<BRANDLE_COMPUTE_TEMP_VER_CODE>();
-    case BRANDLE_COMMAND_COUNT: break;
+    if (command < 0 || command >= BRANDLE_COMMAND_COUNT) {
+        internal_error("command < BRANDLE_COMMAND_COUNT", __LINE__);
     }
-    internal_error("command < BRANDLE_COMMAND_COUNT", __LINE__);
+    return lookup_tables().m_abbreviations[command];
 }
 
 const HTCL_CMD_DEFINITION& brandle_tcl_definition(BRANDLE_COMMAND command) { return DEFINITIONS[command]; }
@@ -310,6 +348,10 @@ int brandle_brandle_register_tcl()
     if (interp == nullptr) {
         internal_error("A Tcl interpreter must exist before registering ::zentor::brandle!", __LINE__);
     }
+    // The binding layer has accepted the interpreter, so it is a Tcl 8.6 one.
+    if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) {
+        internal_error("Tcl_InitStubs(interp, \"8.6\", 0) != nullptr", __LINE__);
+    }
     const int code = Tcl_PkgProvideEx(interp, PACKAGE_NAME, PACKAGE_VERSION, nullptr);
     if (code != TCL_OK) {
         // Tcl does not count a load whose Init failed, and may unmap the
@@ -333,6 +375,10 @@ void brandle_brandle_unregister_tcl()
 
 extern "C" int Brandle_Init(Tcl_Interp* interp)
 {
+    if (Tcl_InitStubs(interp, "8.6", 0) == nullptr || Htcl_Init(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    g_unmapping.store(false);
     const HTCL_INTERPRETER_SCOPE scope(interp);
     return brandle_brandle_register_tcl();
 }
@@ -340,13 +386,16 @@ extern "C" int Brandle_Init(Tcl_Interp* interp)
 // Tcl passes TCL_UNLOAD_DETACH_FROM_INTERPRETER while other interpreters
 // still have the library loaded, and TCL_UNLOAD_DETACH_FROM_PROCESS when it
 // unmaps the library right after. Either way only this interpreter's commands
-// go: what the library keeps for the process (its lookup tables and command
-// objects) is released by its static destructors when it is unmapped, never
-// while another interpreter may still use it.
-extern "C" int Brandle_Unload(Tcl_Interp* interp, int)
+// go here: what the library keeps for the process (its lookup tables and
+// command objects) is freed when it is unmapped (BRANDLE_FIRST_USE_CLEAN_UP).
+extern "C" int Brandle_Unload(Tcl_Interp* interp, int flags)
 {
     const HTCL_INTERPRETER_SCOPE scope(interp);
-    return unregister(interp);
+    const int code = unregister(interp);
+    if (code == TCL_OK && flags == TCL_UNLOAD_DETACH_FROM_PROCESS) {
+        g_unmapping.store(true);
+    }
+    return code;
 }
 
 int brandle_status() { return 1; }

@@ -79,6 +79,10 @@ std::string_view brandle_tcl_procedure(BRANDLE_COMMAND command);
 /// The command table handed to htcl_register_callbacks, ended by a null record.
 extern const HTCL_CALLBACK BRANDLE_TCL_CALLBACKS[BRANDLE_COMMAND_COUNT + 1];
 
+/// Frees the command objects the commands built on first use; only when
+/// the library is unmapped (brandle_tcl_commands.cpp).
+void brandle_tcl_release_command_objects();
+
 /// The command procedures (brandle_tcl_commands.cpp).
 int brandle_tcl_generate_vhdl_simgen_model(ClientData, Tcl_Interp* interp, int argc, const char** argv);
 int brandle_tcl_compute_pll(ClientData, Tcl_Interp* interp, int argc, const char** argv);
@@ -88,9 +92,11 @@ int brandle_tcl_compute_temp_ver_code(ClientData, Tcl_Interp* interp, int argc, 
 
 // The library's five exports; nothing else leaves it (brandle_tcl_exports.map).
 extern "C" {
-/// Tcl's entry point for `load ... Brandle`: registers the package in the
-/// interpreter Tcl passes; returns the result of providing it, so that a
-/// failed provide fails the load (and leaves no command behind).
+/// Tcl's entry point for `load ... Brandle`: takes Tcl's stubs from the
+/// interpreter Tcl passes, for the library and the binding layer, and
+/// registers the package there; returns the result of providing it, so that
+/// a failed provide fails the load (and leaves no command behind).
+/// TCL_ERROR, with Tcl's message, in an interpreter of any Tcl but 8.6.
 int Brandle_Init(Tcl_Interp* interp);
 /// Tcl's entry point for `unload`: removes the package from the interpreter
 /// Tcl passes, and only from it. TCL_ERROR, with nothing removed, while one

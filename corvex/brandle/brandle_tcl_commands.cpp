@@ -4,105 +4,70 @@
 // option it forwards, in the order of its option records, empty ones included.
 //
 // The commands share one code path and differ only in their BRANDLE_COMMAND.
-// Each command's HTCL_CMD is built on its first call and kept in a cache
-// until the library is unloaded, so a call allocates no table. Interpreters
-// of several threads share the cache.
+// Their HTCL_CMDs are built together on the first call of any of them and
+// kept until the library is unmapped, so a call allocates no table.
+// Interpreters of several threads share them: they are only read.
 #include "brandle_tcl_args_auto.h"
 
-#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <memory_resource>
+#include <string>
 
 namespace {
 
-/// One HTCL_CMD per command, built on first use; destroyed at unload.
-class BRANDLE_COMMAND_CACHE {
-public:
-    BRANDLE_COMMAND_CACHE() = default;
-    BRANDLE_COMMAND_CACHE(const BRANDLE_COMMAND_CACHE&) = delete;
-    BRANDLE_COMMAND_CACHE& operator=(const BRANDLE_COMMAND_CACHE&) = delete;
-    ~BRANDLE_COMMAND_CACHE()
-    {
-        for (std::atomic<HTCL_CMD*>& slot : m_commands) {
-            delete slot.exchange(nullptr);
-        }
-    }
+/// Room for a typical script at once (the procedure and seven short
+/// values), and the buffer that holds it.
+constexpr size_t SCRIPT_CAPACITY = 256;
+constexpr size_t SCRIPT_BUFFER_SIZE = 512;
 
-    /// Threads that find a slot empty at the same time each build a command
-    /// object; the first one stored is kept, the others are dropped.
-    const HTCL_CMD* get(BRANDLE_COMMAND command)
+/// One HTCL_CMD per command.
+class BRANDLE_COMMAND_OBJECTS {
+public:
+    BRANDLE_COMMAND_OBJECTS()
     {
-        std::atomic<HTCL_CMD*>& slot = m_commands[command];
-        HTCL_CMD* cmd = slot.load(std::memory_order_acquire);
-        if (cmd == nullptr) {
-            auto* built = new HTCL_CMD(&brandle_tcl_definition(command));
-            if (slot.compare_exchange_strong(cmd, built, std::memory_order_acq_rel)) {
-                cmd = built;
-            } else {
-                delete built;
-            }
+        for (int command = 0; command < BRANDLE_COMMAND_COUNT; ++command) {
+            m_commands[command] =
+                std::make_unique<HTCL_CMD>(&brandle_tcl_definition(static_cast<BRANDLE_COMMAND>(command)));
         }
-        return cmd;
     }
+    BRANDLE_COMMAND_OBJECTS(const BRANDLE_COMMAND_OBJECTS&) = delete;
+    BRANDLE_COMMAND_OBJECTS& operator=(const BRANDLE_COMMAND_OBJECTS&) = delete;
+
+    const HTCL_CMD& get(BRANDLE_COMMAND command) const { return *m_commands[command]; }
 
 private:
-    std::atomic<HTCL_CMD*> m_commands[BRANDLE_COMMAND_COUNT] = {};
+    std::unique_ptr<HTCL_CMD> m_commands[BRANDLE_COMMAND_COUNT];
 };
 
-BRANDLE_COMMAND_CACHE& command_cache()
+const BRANDLE_COMMAND_OBJECTS* g_command_objects = nullptr;  // for the clean-up at unmapping
+
+const BRANDLE_COMMAND_OBJECTS& command_objects()
 {
-    static BRANDLE_COMMAND_CACHE cache;
-    return cache;
+    static const BRANDLE_COMMAND_OBJECTS* const objects = g_command_objects = new BRANDLE_COMMAND_OBJECTS;
+    return *objects;
 }
-
-/// The text of a script being built. Scripts are built in strings of the
-/// thread that keep their capacity from call to call. A command called from
-/// C, outside Tcl's engine, has its script run at once, and that script may
-/// call a command again: each depth has a string of its own.
-class BRANDLE_SCRIPT {
-public:
-    BRANDLE_SCRIPT() : m_texts(t_texts), m_depth(m_texts.m_depth++)
-    {
-        m_text = m_depth < DEPTHS ? &m_texts.m_text[m_depth] : &m_own;
-        m_text->clear();
-    }
-    ~BRANDLE_SCRIPT() { --m_texts.m_depth; }
-    BRANDLE_SCRIPT(const BRANDLE_SCRIPT&) = delete;
-    BRANDLE_SCRIPT& operator=(const BRANDLE_SCRIPT&) = delete;
-
-    std::string& text() { return *m_text; }
-
-private:
-    static constexpr int DEPTHS = 4;
-    struct TEXTS {
-        int m_depth = 0;
-        std::string m_text[DEPTHS];
-    };
-    static thread_local TEXTS t_texts;
-
-    TEXTS& m_texts;
-    int m_depth;
-    std::string* m_text;
-    std::string m_own;
-};
-
-thread_local BRANDLE_SCRIPT::TEXTS BRANDLE_SCRIPT::t_texts;
 
 int run_command(BRANDLE_COMMAND command, Tcl_Interp* interp, int argc, const char** argv)
 {
     HTCL_ARGS args;
-    const HTCL_CMD* cmd = command_cache().get(command);
+    const HTCL_CMD& cmd = command_objects().get(command);
     bool handled = false;
-    const int result = args.process_tcl_command_arguments(cmd, handled, argc, argv);
+    const int result = args.process_tcl_command_arguments(&cmd, handled, argc, argv);
     if (result != TCL_OK || handled) {
         return result;
     }
-    BRANDLE_SCRIPT built;
-    std::string& script = built.text();
+    // The script is built in memory of this call: the buffer holds a typical
+    // script, and only a longer one takes memory from the heap.
+    std::byte buffer[SCRIPT_BUFFER_SIZE];
+    std::pmr::monotonic_buffer_resource memory(buffer, sizeof buffer);
+    std::pmr::string script(&memory);
+    script.reserve(SCRIPT_CAPACITY);
     const std::string_view procedure = brandle_tcl_procedure(command);
     script.assign(procedure.data(), procedure.size());
     std::string value;
-    for (const HTCL_OPTION_DEFINITION* option = cmd->definition().m_options; option->m_value != 0; ++option) {
-        value.clear();
-        value += args.get_one_arg_option(option->m_value);
+    for (const HTCL_OPTION_DEFINITION* option = cmd.definition().m_options; option->m_value != 0; ++option) {
+        value.assign(args.get_one_arg_option(option->m_value));
         htcl_transform_string(value);
         script += " \"";
         script += value;
@@ -112,6 +77,12 @@ int run_command(BRANDLE_COMMAND command, Tcl_Interp* interp, int argc, const cha
 }
 
 } // namespace
+
+void brandle_tcl_release_command_objects()
+{
+    delete g_command_objects;
+    g_command_objects = nullptr;
+}
 
 int brandle_tcl_generate_vhdl_simgen_model(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {

@@ -1,8 +1,9 @@
-// cbl_htcl: the interpreter the layer acts for, package set-up, command
-// dispatch and unregistering, and the static-or-dynamic question. Quoting
-// and taking scripts are in cbl_htcl_eval.cpp, evaluating them in
-// cbl_htcl_forward.cpp, argument parsing in cbl_htcl_args.cpp, the state kept
-// per interpreter in cbl_htcl_interp.cpp.
+// cbl_htcl: the interpreter the layer acts for, Tcl's stubs, package set-up,
+// command dispatch and unregistering. Quoting and taking scripts are in
+// cbl_htcl_eval.cpp, evaluating them in cbl_htcl_forward.cpp, argument
+// parsing in cbl_htcl_args.cpp, the state kept per interpreter in
+// cbl_htcl_interp.cpp, what the layer asks of the dynamic loader in
+// cbl_htcl_platform_posix.cpp.
 //
 // Commands are made with Tcl_NRCreateCommand. A call runs the extension's
 // string-argument procedure at once; the script that procedure hands to
@@ -14,13 +15,12 @@
 #include "cbl_htcl.h"
 
 #include "cbl_htcl_internal.h"
+#include "cbl_htcl_platform.h"
 #include "cbl_msg.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
-#include <dlfcn.h>
-#include <link.h>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,35 +28,56 @@ namespace {
 
 // --- Per-thread state ----------------------------------------------------------
 //
-// Plain pointers, so that a thread's exit has nothing to destroy here. Every
-// call reads them: they sit in the static TLS block (16 bytes of the room
-// the dynamic linker keeps there for libraries loaded later) instead of
-// being looked up through __tls_get_addr.
+// Plain pointers: a thread's exit has nothing to destroy here, so no thread
+// keeps the library from being unloaded (the C++ runtime keeps a library
+// mapped while a thread has a thread_local object of it to destroy).
 
-#define HTCL_FAST_TLS __attribute__((tls_model("initial-exec")))
-thread_local HTCL_FAST_TLS HTCL_INTERPRETER_SCOPE* t_innermost = nullptr;
-thread_local HTCL_FAST_TLS Tcl_Interp* t_host_interp = nullptr;
+thread_local HTCL_INTERPRETER_SCOPE* t_innermost = nullptr;
+thread_local Tcl_Interp* t_host_interp = nullptr;
 
 /// The package whose setup is open on this thread.
 struct HTCL_SETUP {
-    bool m_open = false;
     std::string m_package;  // "::"-qualified
     std::string m_version;
 };
-
-HTCL_SETUP& setup()
-{
-    thread_local HTCL_SETUP the_setup;
-    return the_setup;
-}
+thread_local HTCL_SETUP* t_setup = nullptr;
 
 const HTCL_SETUP& open_setup()
 {
-    const HTCL_SETUP& current = setup();
-    if (!current.m_open) {
+    if (t_setup == nullptr) {
         htcl_internal_error("a package setup must be open", "cbl_htcl", __LINE__);
     }
-    return current;
+    return *t_setup;
+}
+
+// --- Tcl's stubs ---------------------------------------------------------------
+//
+// Htcl_Init takes them from the interpreter Tcl passes, as every extension's
+// Init does. The other ways an interpreter reaches the layer from outside
+// take them once for the process: Tcl_InitStubs resets the interpreter's
+// result, which a host handing its interpreter over does not expect.
+
+std::atomic<bool> g_have_stubs{false};
+std::mutex g_stubs_mutex;
+
+bool take_stubs(Tcl_Interp* interp)
+{
+    if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) {
+        return false;
+    }
+    g_have_stubs.store(true, std::memory_order_release);
+    return true;
+}
+
+void need_stubs(Tcl_Interp* interp)
+{
+    if (g_have_stubs.load(std::memory_order_acquire)) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(g_stubs_mutex);
+    if (!g_have_stubs.load(std::memory_order_relaxed) && !take_stubs(interp)) {
+        htcl_internal_error("the binding layer needs a Tcl 8.6 interpreter", "cbl_htcl", __LINE__);
+    }
 }
 
 void forget_host_interp(ClientData, Tcl_Interp* interp)
@@ -201,55 +222,6 @@ void forget_provide(Tcl_Interp* interp, const std::string& name, const std::stri
     Tcl_RestoreInterpState(interp, saved);
 }
 
-// --- Static or dynamic -------------------------------------------------------
-//
-// A library that the program was linked against at build time is loaded,
-// with this layer, before main runs; one that Tcl's `load` brings in arrives
-// through dlopen later. Two facts, both taken when this layer's own static
-// initialisers run, tell these apart:
-//   - whether this layer is in the program's global symbol scope, which holds
-//     the executable and the libraries loaded with it (a library that dlopen
-//     loads only joins it, with RTLD_GLOBAL, after its initialisers ran);
-//   - how many objects the dynamic loader had loaded by then (dl_iterate_phdr's
-//     dlpi_adds). A later library that finds the count unchanged came in with
-//     the program; any dlopen since has raised it.
-// Both are needed: a host linked against this layer alone may still `load`
-// an extension later, and an extension loaded together with this layer by one
-// dlopen sees the count that this layer took during that same dlopen.
-
-extern "C" __attribute__((visibility("default"), used)) void htcl_start_up_probe() {}
-
-unsigned long long objects_loaded()
-{
-    unsigned long long adds = 0;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t size, void* data) {
-            if (size >= offsetof(dl_phdr_info, dlpi_adds) + sizeof(info->dlpi_adds)) {
-                *static_cast<unsigned long long*>(data) = info->dlpi_adds;
-            }
-            return 1;  // the count is the same for every object: stop at the first
-        },
-        &adds);
-    return adds;
-}
-
-bool in_program_scope()
-{
-    void* program = dlopen(nullptr, RTLD_LAZY);
-    if (program == nullptr) {
-        return false;
-    }
-    void* found = dlsym(program, "htcl_start_up_probe");
-    dlclose(program);
-    return found == reinterpret_cast<void*>(&htcl_start_up_probe);
-}
-
-struct HTCL_START_UP {
-    bool m_with_program;
-    unsigned long long m_objects_loaded;
-};
-const HTCL_START_UP g_start_up{in_program_scope(), objects_loaded()};
-
 } // namespace
 
 void htcl_end_call(HTCL_PACKAGE* package, HTCL_FORWARD* forward)
@@ -269,7 +241,10 @@ void htcl_internal_error(const char* condition, const char* file, int line)
 
 // --- The interpreter -----------------------------------------------------------
 
-HTCL_INTERPRETER_SCOPE::HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp) : HTCL_INTERPRETER_SCOPE(interp, nullptr) {}
+HTCL_INTERPRETER_SCOPE::HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp) : HTCL_INTERPRETER_SCOPE(interp, nullptr)
+{
+    need_stubs(interp);
+}
 
 HTCL_INTERPRETER_SCOPE::HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp, HTCL_CALL* call)
     : m_interp(interp), m_call(call), m_outer(t_innermost)
@@ -298,22 +273,27 @@ void htcl_set_interpreter(Tcl_Interp* interp)
     if (t_host_interp != nullptr) {
         Tcl_DontCallWhenDeleted(t_host_interp, forget_host_interp, nullptr);
     }
-    t_host_interp = interp;
     if (interp != nullptr) {
+        need_stubs(interp);
+        htcl_pin_layer();  // the interpreter will call forget_host_interp
         Tcl_CallWhenDeleted(interp, forget_host_interp, nullptr);
     }
+    t_host_interp = interp;
 }
 
-extern "C" int Htcl_Init(Tcl_Interp*) { return TCL_OK; }
+extern "C" int Htcl_Init(Tcl_Interp* interp)
+{
+    const std::lock_guard<std::mutex> lock(g_stubs_mutex);
+    return take_stubs(interp) ? TCL_OK : TCL_ERROR;
+}
 
 // --- Package set-up ----------------------------------------------------------
 
 void htcl_begin_package_setup(const char* package, const char* version, const char*, const char*, bool)
 {
-    HTCL_SETUP& current = setup();
-    current.m_open = true;
-    current.m_package = std::string(package[0] == ':' && package[1] == ':' ? "" : "::") + package;
-    current.m_version = version != nullptr ? version : "";
+    delete t_setup;
+    t_setup = new HTCL_SETUP{std::string(package[0] == ':' && package[1] == ':' ? "" : "::") + package,
+                             version != nullptr ? version : ""};
 }
 
 void htcl_register_callbacks(const HTCL_CALLBACK* table)
@@ -343,7 +323,11 @@ void htcl_register_callbacks(const HTCL_CALLBACK* table)
     }
 }
 
-void htcl_end_package_setup() { setup().m_open = false; }
+void htcl_end_package_setup()
+{
+    delete t_setup;
+    t_setup = nullptr;
+}
 
 int htcl_unregister_package(Tcl_Interp* interp)
 {
@@ -368,12 +352,7 @@ int htcl_unregister_package(Tcl_Interp* interp)
     return TCL_OK;
 }
 
-// --- Loading -------------------------------------------------------------------
-
-bool htcl_is_dynamically_loading()
-{
-    return !g_start_up.m_with_program || objects_loaded() != g_start_up.m_objects_loaded;
-}
+// --- Test hook -----------------------------------------------------------------
 
 void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer) { g_observer.store(observer); }
 

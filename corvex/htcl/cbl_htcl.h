@@ -1,15 +1,22 @@
 // cbl_htcl: the Tcl binding layer through which an extension sets up its
 // package, turns its command table into Tcl commands, parses `-name value`
-// arguments against an option table, and evaluates forwarding scripts.
+// arguments against an option table, and evaluates forwarding scripts. It
+// ships in the Tcl package, beside the extension.
 //
 // The layer serves any number of interpreters in any number of threads. It
 // keeps its state per interpreter (Tcl's associated data) and per thread (the
 // interpreter it is acting for), never one "current interpreter" for the
 // process, and touches an interpreter only from that interpreter's thread.
 //
-// Our stand-in is a shared library, loaded with the extension that needs it
-// (or by Tcl: `load libcbl_htcl.so Htcl`), and never unloaded again: Tcl may
-// still call its procedures (an interpreter's clean-up, a coroutine being
+// It is built against Tcl's stubs and links no libtcl: it takes Tcl's
+// function tables from the interpreters it is handed (Htcl_Init,
+// htcl_set_interpreter, HTCL_INTERPRETER_SCOPE), so it runs in whatever Tcl
+// 8.6 the process has, one linked statically into the program included.
+//
+// It is a shared library, loaded with the extension that needs it (or by
+// Tcl: `load libcbl_htcl.so Htcl`). Once an interpreter holds anything of it
+// (its state, a command), it stays in the process until the process ends: Tcl
+// may still call its procedures (an interpreter's clean-up, a coroutine being
 // unwound) after every package on it is gone.
 #ifndef CBL_HTCL_H
 #define CBL_HTCL_H
@@ -18,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Turns an option value (the extension's enumeration) into its name, no dash.
@@ -153,7 +161,8 @@ struct HTCL_CALL;
 /// While it lives, the layer acts for `interp` on this thread. An extension's
 /// Tcl entry points (its Init and Unload procedures) open one for the
 /// interpreter Tcl passes them before they set their package up or tear it
-/// down. Scopes nest; they are opened and closed in the same function.
+/// down. Scopes nest; they are opened and closed in the same function. As
+/// with htcl_set_interpreter, `interp` must be a Tcl 8.6 interpreter.
 class HTCL_INTERPRETER_SCOPE {
 public:
     explicit HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp);
@@ -177,7 +186,8 @@ private:
 
 /// A host program hands the layer the interpreter of this thread, for calls
 /// that come from the host rather than from Tcl (null forgets it). The layer
-/// forgets an interpreter by itself when it is deleted.
+/// forgets an interpreter by itself when it is deleted. An interpreter of
+/// any Tcl but 8.6 is an internal error.
 void htcl_set_interpreter(Tcl_Interp* interp);
 
 // --- Package set-up ----------------------------------------------------------
@@ -224,7 +234,7 @@ void htcl_transform_string(std::string& text);
 /// what htcl_tcl_eval returned. Outside a command procedure of the layer, the
 /// script is evaluated at once in the global namespace at global level, and
 /// its Tcl result code is returned.
-int htcl_tcl_eval(Tcl_Interp* interp, const std::string& script);
+int htcl_tcl_eval(Tcl_Interp* interp, std::string_view script);
 
 // --- Loading -----------------------------------------------------------------
 
@@ -233,12 +243,22 @@ int htcl_tcl_eval(Tcl_Interp* interp, const std::string& script);
 /// when it came in with the program itself (linked at build time).
 bool htcl_is_dynamically_loading();
 
+/// Tcl_StaticPackage as the program's own Tcl offers it, for a library's
+/// static initialiser, or null when the program has no Tcl of its own. Stubs
+/// cannot serve there: no interpreter exists yet to hand them over, and Tcl
+/// keeps Tcl_StaticPackage out of its stubs table for that reason.
+using HTCL_STATIC_PACKAGE_PROC = void (*)(Tcl_Interp* interp, const char* prefix, Tcl_PackageInitProc* init,
+                                          Tcl_PackageInitProc* safe_init);
+HTCL_STATIC_PACKAGE_PROC htcl_program_static_package();
+
 /// Test hook: called with every script handed to htcl_tcl_eval (null: none).
-using HTCL_EVAL_OBSERVER = void (*)(const std::string& script);
+using HTCL_EVAL_OBSERVER = void (*)(std::string_view script);
 void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer);
 
-/// Tcl's entry point for `load libcbl_htcl.so Htcl`. The layer needs no set-up
-/// in an interpreter; this only lets a plain tclsh load it on its own.
+/// Tcl's entry point for `load libcbl_htcl.so Htcl`, and the first call of an
+/// extension's own Init: takes Tcl's stubs from `interp`. TCL_ERROR, with
+/// Tcl's message, when `interp` is not a Tcl 8.6 interpreter. The layer needs
+/// no other set-up in an interpreter.
 extern "C" int Htcl_Init(Tcl_Interp* interp);
 
 #endif

@@ -6,7 +6,8 @@
 // is what quoting with htcl_transform_string produces, and what forwarding
 // commands build on every call. Such a literal command is cut into its words
 // here, exactly as Tcl's parser reads them, so that Tcl need not parse and
-// compile a fresh script on every call. Any other script is left to Tcl whole.
+// compile a fresh script on every call. Any other script, and every script
+// when the fast path is off (cbl_htcl_tcl_internals.h), is left to Tcl whole.
 #include "cbl_htcl.h"
 
 #include "cbl_htcl_internal.h"
@@ -52,7 +53,7 @@ struct HTCL_WORD {
 /// The double-quoted word that starts at `i`; false when it holds a
 /// substitution, any other backslash sequence, or NUL, or has no closing
 /// quote. `i` moves past the closing quote.
-bool quoted_word(const std::string& script, size_t& i, std::string& scratch, HTCL_WORD& word)
+bool quoted_word(std::string_view script, size_t& i, std::string& scratch, HTCL_WORD& word)
 {
     const char* const bytes = script.data();
     const size_t n = script.size();
@@ -91,7 +92,7 @@ bool quoted_word(const std::string& script, size_t& i, std::string& scratch, HTC
 
 /// The bare word that starts at `i`; false when there is none. `i` moves
 /// past it.
-bool bare_word(const std::string& script, size_t& i, HTCL_WORD& word)
+bool bare_word(std::string_view script, size_t& i, HTCL_WORD& word)
 {
     const size_t start = i;
     while (i < script.size() && has_class(script[i], BARE)) {
@@ -121,7 +122,7 @@ Tcl_Obj* call_word(const HTCL_CALL& call, const HTCL_WORD& word)
 /// command name and empty words are shared objects (omitted options are
 /// common), and so are words that the call was given: Tcl copies a shared
 /// object before it changes it.
-bool split_literal_command(const std::string& script, const HTCL_CALL& call, HTCL_INTERP& state,
+bool split_literal_command(std::string_view script, const HTCL_CALL& call, HTCL_INTERP& state,
                            HTCL_FORWARD& forward)
 {
     std::string scratch;
@@ -178,7 +179,7 @@ Tcl_Obj* new_word(Tcl_Obj* word)
 }
 
 /// Takes the script a command hands over, for its call to give to Tcl.
-HTCL_FORWARD* take_script(HTCL_CALL& call, const std::string& script)
+HTCL_FORWARD* take_script(HTCL_CALL& call, std::string_view script)
 {
     HTCL_PACKAGE& package = *call.m_package;
     HTCL_INTERP& state = *package.m_state;
@@ -190,7 +191,7 @@ HTCL_FORWARD* take_script(HTCL_CALL& call, const std::string& script)
     forward->m_frame_words[1] = state.eval_word();
     forward->m_frame_words[2] = package.m_name_word;
     forward->m_frame_words[3] = htcl_script_word(*forward);
-    forward->m_literal = split_literal_command(script, call, state, *forward);
+    forward->m_literal = htcl_fast_path_enabled() && split_literal_command(script, call, state, *forward);
     if (!forward->m_literal) {
         for (int i = 0; i < forward->m_word_count; ++i) {
             Tcl_DecrRefCount(forward->m_words[i]);
@@ -224,7 +225,7 @@ void htcl_transform_string(std::string& text)
     text.swap(quoted);
 }
 
-int htcl_tcl_eval(Tcl_Interp* interp, const std::string& script)
+int htcl_tcl_eval(Tcl_Interp* interp, std::string_view script)
 {
     if (HTCL_EVAL_OBSERVER observer = htcl_eval_observer()) {
         observer(script);

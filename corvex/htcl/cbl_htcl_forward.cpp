@@ -2,11 +2,11 @@
 // $script`, evaluated at global level, would, through Tcl's non-recursive
 // engine.
 //
-// A script that is not a literal command is handed to `namespace eval`
-// itself. A literal command's words are already known (cbl_htcl_eval.cpp),
-// and compiling a fresh script on every call would cost more than the rest
-// of the call, so the layer does what `namespace eval` does without the
-// compiler:
+// The public path hands every script to `namespace eval` itself. That costs
+// a compilation of the script on every call, more than the rest of the call,
+// so when the fast path is on (cbl_htcl_tcl_internals.h says when) a literal
+// command, whose words are already known (cbl_htcl_eval.cpp), is evaluated
+// doing what `namespace eval` does, without the compiler:
 //   - it finds the namespace as `namespace eval` does, keeping it in the
 //     object of the package's name;
 //   - it pushes the frame `namespace eval` pushes at global level: the
@@ -16,28 +16,21 @@
 //   - it evaluates the words in that frame: Tcl resolves the command in the
 //     namespace, through its path and the global namespace, and calls the
 //     namespace's unknown handler when it finds none;
-//   - on an error it adds to errorInfo what the bytecode engine and
-//     `namespace eval` add: the script as its command ("while executing" or
+//   - on an error it adds to errorInfo what `namespace eval` adds for its
+//     script: the script as the failed command ("while executing" or
 //     "invoked from within"), then the "(in namespace eval ...)" line.
 // tests/unit/cbl_htcl_test.cpp compares both ways on result, return code,
-// return options and frames. One difference remains: Tcl counts one nesting
-// level fewer (the `namespace eval` command itself) against `interp
-// recursionlimit`.
-//
-// Tcl 8.6 declares Tcl_PushCallFrame, Tcl_PopCallFrame and
-// TclGetNamespaceFromObj (the lookup `namespace eval` makes) only in its
-// internal header, although libtcl exports them and tcl.h describes call
-// frames; the frame fields set here are those tcl.h leaves unnamed.
+// return options and frames. What remains different on the fast path: Tcl
+// counts one nesting level fewer (the `namespace eval` command itself)
+// against `interp recursionlimit`; `info frame` has no entry for the script;
+// and the errorstack's innermost entry, when the forwarded call itself
+// fails, holds the script's text where bytecode names its instruction and
+// words.
 #include "cbl_htcl_internal.h"
+#include "cbl_htcl_tcl_internals.h"
 
 #include <cstring>
 #include <string>
-
-extern "C" {
-int Tcl_PushCallFrame(Tcl_Interp* interp, Tcl_CallFrame* frame, Tcl_Namespace* ns, int is_proc_call_frame);
-void Tcl_PopCallFrame(Tcl_Interp* interp);
-int TclGetNamespaceFromObj(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Namespace** ns);
-}
 
 namespace {
 
@@ -97,13 +90,12 @@ const Tcl_ObjType SCRIPT_WORD_TYPE = {"htcl script", forget_script, copy_script_
 
 Tcl_Obj* key(const char* text) { return Tcl_NewStringObj(text, -1); }
 
-/// Sets the error state again from the return options, with `error_stack`
-/// as the errorstack; without one the errorstack starts afresh at the next
-/// logged command, as after Tcl_ResetResult. Unlike bytecode, a C caller
-/// cannot clear the mark that errorInfo is complete (set by `return
+/// Sets the error state again from the return options; the errorstack
+/// starts afresh at the next logged command, as after Tcl_ResetResult. A C
+/// caller cannot clear the mark that errorInfo is complete (set by `return
 /// -errorinfo`) otherwise, and Tcl_SetReturnOptions would set it again if
 /// given -errorinfo.
-void reset_error_state(Tcl_Interp* interp, Tcl_Obj* error_stack)
+void reset_error_state(Tcl_Interp* interp)
 {
     Tcl_Obj* result = Tcl_GetObjResult(interp);
     Tcl_IncrRefCount(result);
@@ -117,11 +109,7 @@ void reset_error_state(Tcl_Interp* interp, Tcl_Obj* error_stack)
     Tcl_DictObjRemove(nullptr, options, info_key);
     Tcl_Obj* stack_key = key("-errorstack");
     Tcl_IncrRefCount(stack_key);
-    if (error_stack != nullptr) {
-        Tcl_DictObjPut(nullptr, options, stack_key, error_stack);
-    } else {
-        Tcl_DictObjRemove(nullptr, options, stack_key);
-    }
+    Tcl_DictObjRemove(nullptr, options, stack_key);
     Tcl_DecrRefCount(stack_key);
     Tcl_ResetResult(interp);
     Tcl_SetReturnOptions(interp, options);
@@ -133,40 +121,7 @@ void reset_error_state(Tcl_Interp* interp, Tcl_Obj* error_stack)
     Tcl_DecrRefCount(result);
 }
 
-/// The errorstack entry that bytecode makes for a failed invocation of the
-/// words, in place of the one Tcl_LogCommandInfo made from the script text;
-/// null when the errorstack does not start with the latter.
-Tcl_Obj* bytecode_inner_context(Tcl_Interp* interp, const HTCL_FORWARD& forward, const char* script, int length)
-{
-    Tcl_Obj* options = Tcl_GetReturnOptions(interp, TCL_ERROR);
-    Tcl_IncrRefCount(options);
-    Tcl_Obj* stack = nullptr;
-    Tcl_Obj* fixed = nullptr;
-    Tcl_Obj** items = nullptr;
-    int count = 0;
-    Tcl_Obj* stack_key = key("-errorstack");
-    Tcl_IncrRefCount(stack_key);
-    if (Tcl_DictObjGet(nullptr, options, stack_key, &stack) == TCL_OK && stack != nullptr
-        && Tcl_ListObjGetElements(nullptr, stack, &count, &items) == TCL_OK && count >= 2
-        && std::strcmp(Tcl_GetString(items[0]), "INNER") == 0) {
-        int inner_length = 0;
-        const char* inner = Tcl_GetStringFromObj(items[1], &inner_length);
-        if (inner_length == length && std::memcmp(inner, script, length) == 0) {
-            Tcl_Obj* context = Tcl_NewListObj(0, nullptr);
-            Tcl_ListObjAppendElement(nullptr, context, key(forward.m_word_count <= 255 ? "invokeStk1" : "invokeStk4"));
-            for (int i = 0; i < forward.m_word_count; ++i) {
-                Tcl_ListObjAppendElement(nullptr, context, forward.m_words[i]);
-            }
-            fixed = Tcl_DuplicateObj(stack);
-            Tcl_ListObjReplace(nullptr, fixed, 1, 1, 1, &context);
-        }
-    }
-    Tcl_DecrRefCount(stack_key);
-    Tcl_DecrRefCount(options);
-    return fixed;
-}
-
-/// What bytecode does for a command of the script that failed, then what
+/// What evaluating the script logs for its command that failed, then what
 /// `namespace eval` adds.
 void log_error(Tcl_Interp* interp, const HTCL_FORWARD& forward)
 {
@@ -177,12 +132,10 @@ void log_error(Tcl_Interp* interp, const HTCL_FORWARD& forward)
     Tcl_LogCommandInfo(interp, script, script, length);
     if (Tcl_GetErrorLine(interp) == 0) {
         // Nothing was logged: the error came with its errorInfo complete.
-        // Bytecode would now clear that mark, or the caller's line would be
-        // left out as well.
+        // Evaluating the script would now clear that mark, or the caller's
+        // line would be left out as well.
         Tcl_SetErrorLine(interp, line_before);
-        reset_error_state(interp, nullptr);
-    } else if (Tcl_Obj* error_stack = bytecode_inner_context(interp, forward, script, length)) {
-        reset_error_state(interp, error_stack);
+        reset_error_state(interp);
     }
     int ns_length = 0;
     const char* ns = Tcl_GetStringFromObj(forward.m_frame_words[2], &ns_length);
@@ -200,10 +153,7 @@ int end_forward(ClientData data[], Tcl_Interp* interp, int result)
     if (result == TCL_ERROR) {
         log_error(interp, forward);
     }
-    // Popping a frame makes the frame above it the one whose variables are
-    // visible: the command's caller's, not the global one.
-    htcl_set_frame_caller(forward.m_frame, forward.m_caller, htcl_frame_level(forward.m_frame));
-    Tcl_PopCallFrame(interp);
+    htcl_pop_namespace_frame(interp, forward.m_frame);
     htcl_end_call(forward.m_package, &forward);
     return result;
 }
@@ -248,18 +198,13 @@ void htcl_release_script_word(HTCL_FORWARD& forward)
 int htcl_schedule_forward(Tcl_Interp* interp, HTCL_FORWARD& forward)
 {
     Tcl_Namespace* ns = nullptr;
-    if (!forward.m_literal || TclGetNamespaceFromObj(interp, forward.m_frame_words[2], &ns) != TCL_OK) {
+    if (!forward.m_literal || !htcl_find_namespace(interp, forward.m_frame_words[2], &ns)) {
         // `namespace eval` itself; after a failed lookup of the namespace it
         // makes the namespace, as it would have.
         Tcl_NRAddCallback(interp, end_namespace_eval, &forward, nullptr, nullptr, nullptr);
         return Tcl_NREvalObjv(interp, 4, forward.m_frame_words, TCL_EVAL_GLOBAL | TCL_EVAL_NOERR);
     }
-    HTCL_INTERP& state = *forward.m_package->m_state;
-    Tcl_CallFrame& frame = forward.m_frame;
-    Tcl_PushCallFrame(interp, &frame, ns, 0);
-    forward.m_caller = htcl_frame_caller(frame);
-    htcl_set_frame_caller(frame, state.global_frame(forward.m_caller), 1);
-    htcl_set_frame_words(frame, 4, forward.m_frame_words);
+    htcl_push_namespace_frame(interp, forward.m_frame, ns, 4, forward.m_frame_words);
     Tcl_NRAddCallback(interp, end_forward, &forward, nullptr, nullptr, nullptr);
     return Tcl_NREvalObjv(interp, forward.m_word_count, forward.m_words, TCL_EVAL_NOERR);
 }

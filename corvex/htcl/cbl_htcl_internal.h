@@ -13,6 +13,7 @@
 #define CBL_HTCL_INTERNAL_H
 
 #include "cbl_htcl.h"
+#include "cbl_htcl_tcl_internals.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,9 +60,8 @@ struct HTCL_FORWARD {
     int m_word_count;
     Tcl_Obj* m_words[MAX_WORDS];
     uint64_t m_quoted;
-    Tcl_CallFrame m_frame;
-    Tcl_CallFrame* m_caller = nullptr;  ///< the frame that called the command
-    HTCL_FORWARD* m_next = nullptr;     ///< in the free list
+    HTCL_NAMESPACE_FRAME m_frame;    ///< pushed on the fast path
+    HTCL_FORWARD* m_next = nullptr;  ///< in the free list
 };
 
 /// What the layer keeps for one interpreter.
@@ -84,10 +84,6 @@ public:
     HTCL_PACKAGE& package(const std::string& name);
     HTCL_PACKAGE* find_package(const std::string& name) const;
 
-    /// The interpreter's global frame (level 0), found from `frame` the
-    /// first time: Tcl has no call that gives it.
-    Tcl_CallFrame* global_frame(Tcl_CallFrame* frame);
-
     HTCL_FORWARD* new_forward(HTCL_PACKAGE& package);
     void free_forward(HTCL_FORWARD* forward);
 
@@ -103,7 +99,7 @@ public:
     /// The last command-name word, with a reference for the caller, when
     /// `script` starts with it as a bare word (then `end` is where it ends);
     /// otherwise null. Calls mostly repeat one name: this spares reading it.
-    Tcl_Obj* last_command_word(const HTCL_PACKAGE& package, const std::string& script, size_t& end) const;
+    Tcl_Obj* last_command_word(const HTCL_PACKAGE& package, std::string_view script, size_t& end) const;
 
 private:
     explicit HTCL_INTERP(Tcl_Interp* interp);
@@ -121,7 +117,6 @@ private:
     Tcl_Interp* m_interp;
     int m_holds = 1;  // the association
     std::vector<std::unique_ptr<HTCL_PACKAGE>> m_packages;
-    Tcl_CallFrame* m_global_frame = nullptr;
     HTCL_FORWARD* m_free = nullptr;
     Tcl_Obj* m_empty_word;
     Tcl_Obj* m_namespace_word;
@@ -173,25 +168,6 @@ void htcl_end_call(HTCL_PACKAGE* package, HTCL_FORWARD* forward);
 /// (cbl_htcl_forward.cpp).
 Tcl_Obj* htcl_script_word(HTCL_FORWARD& forward);
 void htcl_release_script_word(HTCL_FORWARD& forward);
-
-/// The fields of Tcl 8.6's call frame that tcl.h leaves unnamed (dummy2 to
-/// dummy6): the words `info level` shows, the frame whose variables the
-/// caller sees, and the level.
-inline void htcl_set_frame_words(Tcl_CallFrame& frame, int objc, Tcl_Obj* const* objv)
-{
-    frame.dummy2 = objc;
-    frame.dummy3 = const_cast<Tcl_Obj**>(objv);
-}
-inline Tcl_CallFrame* htcl_frame_caller(const Tcl_CallFrame& frame)
-{
-    return static_cast<Tcl_CallFrame*>(frame.dummy5);
-}
-inline void htcl_set_frame_caller(Tcl_CallFrame& frame, Tcl_CallFrame* caller, int level)
-{
-    frame.dummy5 = caller;
-    frame.dummy6 = level;
-}
-inline int htcl_frame_level(const Tcl_CallFrame& frame) { return frame.dummy6; }
 
 /// The observer set by htcl_set_eval_observer, or null.
 HTCL_EVAL_OBSERVER htcl_eval_observer();

@@ -6,6 +6,7 @@
 // command names, "namespace eval <package>"), so that a call allocates only
 // the words that carry values, and reuses its forward records.
 #include "cbl_htcl_internal.h"
+#include "cbl_htcl_platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,7 @@ HTCL_INTERP& HTCL_INTERP::of(Tcl_Interp* interp)
     if (HTCL_INTERP* state = find(interp)) {
         return *state;
     }
+    htcl_pin_layer();  // the interpreter will call forget_association
     HTCL_INTERP* state = new HTCL_INTERP(interp);
     Tcl_SetAssocData(interp, ASSOCIATION, forget_association, state);
     return *state;
@@ -102,22 +104,6 @@ HTCL_PACKAGE* HTCL_INTERP::find_package(const std::string& name) const
     return nullptr;
 }
 
-// --- Frames -------------------------------------------------------------------
-//
-// Only the global frame has level 0; every other frame's caller chain leads
-// to it. It lives as long as the interpreter.
-
-Tcl_CallFrame* HTCL_INTERP::global_frame(Tcl_CallFrame* frame)
-{
-    if (m_global_frame == nullptr) {
-        while (htcl_frame_level(*frame) != 0) {
-            frame = htcl_frame_caller(*frame);
-        }
-        m_global_frame = frame;
-    }
-    return m_global_frame;
-}
-
 // --- Forward records -----------------------------------------------------------
 
 HTCL_FORWARD* HTCL_INTERP::new_forward(HTCL_PACKAGE& package)
@@ -132,7 +118,6 @@ HTCL_FORWARD* HTCL_INTERP::new_forward(HTCL_PACKAGE& package)
     forward->m_literal = false;
     forward->m_word_count = 0;
     forward->m_quoted = 0;
-    forward->m_caller = nullptr;
     forward->m_next = nullptr;
     return forward;
 }
@@ -180,7 +165,7 @@ Tcl_Obj* HTCL_INTERP::command_word(HTCL_PACKAGE& package, const char* text, int 
     return word;
 }
 
-Tcl_Obj* HTCL_INTERP::last_command_word(const HTCL_PACKAGE& package, const std::string& script, size_t& end) const
+Tcl_Obj* HTCL_INTERP::last_command_word(const HTCL_PACKAGE& package, std::string_view script, size_t& end) const
 {
     const COMMAND_WORD& entry = m_command_words[m_last_command_word];
     const size_t length = entry.m_text.size();

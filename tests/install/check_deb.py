@@ -42,7 +42,8 @@ def check_control(deb):
     for field, want in (("Package", "ravlin"), ("Architecture", architecture)):
         if fields.get(field) != want:
             problems.append(f"control field {field} is {fields.get(field)!r}, expected {want!r}")
-    # From dpkg-shlibdeps: the C library for ravlin, libtcl for the extension.
+    # The C library for ravlin (from dpkg-shlibdeps), libtcl for the Tcl
+    # package (declared: built against Tcl's stubs, it links no libtcl).
     depends = [entry.split()[0] for entry in fields.get("Depends", "").split(", ") if entry]
     problems += [f"Depends lacks {name}: {fields.get('Depends')!r}" for name in ("libc6", "libtcl8.6")
                  if name not in depends]

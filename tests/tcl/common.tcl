@@ -1,14 +1,21 @@
 # Shared set-up of the Tcl tests, sourced by every *.test file: tcltest, the
-# folder of the built package, stub _internal procedures that return the
-# words they receive (and count their calls), and the exit status for CTest.
+# folder of the built package (first on auto_path), stub _internal procedures
+# that return the words they receive (and count their calls), and the exit
+# status for CTest.
 package require tcltest 2.5
 namespace import ::tcltest::*
 
 # BRANDLE_TCL_LIB is the build tree's lib/ folder, which holds brandle1.0/.
-set brandle_lib $env(BRANDLE_TCL_LIB)
+# It comes first on auto_path: an installed copy of the package must not win.
+set brandle_lib [file normalize $env(BRANDLE_TCL_LIB)]
 set brandle_dir [file join $brandle_lib brandle1.0]
 set htcl_file [file join $brandle_dir libcbl_htcl[info sharedlibextension]]
 set brandle_file [file join $brandle_dir libcorvex_brandle[info sharedlibextension]]
+set auto_path [linsert $auto_path 0 $brandle_lib]
+
+# Whether the run forces the binding layer's public path (the test switch
+# HTCL_PUBLIC_PATH): every forwarded script through `namespace eval` itself.
+set public_path [expr {[info exists env(HTCL_PUBLIC_PATH)] && $env(HTCL_PUBLIC_PATH) ni {"" 0}}]
 
 # Each command with the options it forwards, in forwarding order.
 set command_options {
@@ -17,6 +24,40 @@ set command_options {
     parse_hdl {core_params indir_name inhdl_files module_list module_name outdir_name supported_params}
     parse_tcl {core_params core_sub_params indir_name intcl_files module_name outdir_name}
     compute_temp_ver_code {family}
+}
+
+# Helpers defined here and in every fresh process that `scenario` starts:
+#   built_loads_only: an error unless every library of the package that this
+#     process has loaded (`info loaded`) is the one under test;
+#   mapped file: whether the file is mapped into this process now (the
+#     dynamic loader's view, from /proc/self/maps).
+set shared_helpers [string map [list @FILES@ [list [list $brandle_file $htcl_file]]] {
+    proc built_loads_only {} {
+        foreach entry [info loaded] {
+            lassign $entry file prefix
+            if {$prefix in {Brandle Htcl} && $file ne "" && [file normalize $file] ni @FILES@} {
+                error "$file was loaded, not the library under test"
+            }
+        }
+    }
+    proc mapped {file} {
+        set maps [open /proc/self/maps]
+        set lines [split [read $maps] \n]
+        close $maps
+        expr {[lsearch -glob $lines "* $file"] >= 0}
+    }
+}]
+eval $shared_helpers
+
+# Requires the package from the build tree and checks that `info loaded`
+# names the library under test; returns the version.
+proc require_built_package {} {
+    set version [package require ::zentor::brandle]
+    built_loads_only
+    if {[list $::brandle_file Brandle] ni [info loaded {}]} {
+        error "::zentor::brandle did not come from $::brandle_file: [info loaded {}]"
+    }
+    return $version
 }
 
 # Stubs in ::zentor::brandle: each returns its arguments as a list and counts
@@ -37,11 +78,15 @@ proc brandle {command args} {
     tailcall ::zentor::brandle::$command {*}$args
 }
 
-# Runs a script in a fresh tclsh and returns {status output}. A crash gives
-# the whole errorCode (CHILDKILLED ...) as the status.
-proc run_tclsh {script} {
+# Runs a script in a fresh process of this program (a tclsh or a test host)
+# and returns {status output}. A crash gives the whole errorCode
+# (CHILDKILLED ...) as the status. `environment` is a dict of variables set
+# for that process only.
+proc run_tclsh {script {environment {}}} {
     set status 0
-    if {[catch {exec [info nameofexecutable] << $script 2>@1} output options]} {
+    set settings [lmap {name value} $environment {string cat $name = $value}]
+    set code [catch {exec env {*}$settings [info nameofexecutable] << $script 2>@1} output options]
+    if {$code} {
         set code [dict get $options -errorcode]
         set status [expr {[lindex $code 0] eq "CHILDSTATUS" ? [lindex $code 2] : $code}]
         regsub {\nchild process exited abnormally$} $output {} output
@@ -49,15 +94,20 @@ proc run_tclsh {script} {
     return [list $status $output]
 }
 
-# Runs `script` in a fresh tclsh after a prelude that finds the package and
-# defines `stubs tag` (_internal procedures that return `tag` followed by
-# their arguments), `ours` (the package's commands in this interpreter) and
-# `child name` (a child interpreter that required the package, with stubs
-# tagged with its name). Returns {status output}.
-proc scenario {script} {
-    set prelude [string map [list @LIB@ [list $::brandle_lib] @FILE@ [list $::brandle_file]] {
-        lappend auto_path @LIB@
+# Runs `script` in a fresh process after a prelude that finds the package
+# (the build folder first on auto_path) and defines `stubs tag`
+# (_internal procedures that return `tag` followed by their arguments),
+# `ours` (the package's commands in this interpreter), `child name` (a child
+# interpreter that required the package, with stubs tagged with its name),
+# `mapped file` and `built_loads_only`. After the script, the process fails
+# unless every library of the package it loaded was the one under test.
+# Returns {status output}.
+proc scenario {script {environment {}}} {
+    set prelude [string map [list @PATH@ [list $::auto_path] @FILE@ [list $::brandle_file] \
+                                 @HTCL@ [list $::htcl_file]] {
+        set auto_path @PATH@
         set brandle_file @FILE@
+        set htcl_file @HTCL@
         proc stubs {tag} {
             namespace eval ::zentor::brandle {}
             foreach command {generate_vhdl_simgen_model compute_pll parse_hdl parse_tcl compute_temp_ver_code} {
@@ -71,15 +121,16 @@ proc scenario {script} {
         # A child interpreter with the package required and its stubs.
         proc child {name} {
             interp create $name
-            $name eval [list lappend auto_path {*}$::auto_path]
+            $name eval [list set auto_path $::auto_path]
             $name eval {package require ::zentor::brandle}
             foreach helper {stubs ours} {
                 $name eval [list proc $helper [info args $helper] [info body $helper]]
             }
             $name eval [list stubs $name]
+            built_loads_only
         }
     }]
-    run_tclsh "$prelude\n$script"
+    run_tclsh "$prelude\n$::shared_helpers\n$script\nbuilt_loads_only\n" $environment
 }
 
 # Ends the file: the summary, then an exit status of 1 when a test failed.

@@ -6,13 +6,14 @@
 #include "tcl_test_support.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 std::vector<std::string> g_scripts;
 
-void record_script(const std::string& script) { g_scripts.push_back(script); }
+void record_script(std::string_view script) { g_scripts.emplace_back(script); }
 
 /// The package loaded into the test's interpreter, with the binding layer's
 /// scripts recorded and _internal procedures that return their arguments.

@@ -177,7 +177,9 @@ TEST_F(CblHtclQuoting, TextWithoutSpecialCharactersIsLeftAsItIs)
 // `namespace eval ::fixture $script` at global level (logging nothing of its
 // own, as a command's C code does not). Everything a script can see must be
 // the same in both: result, return code, every return option (errorInfo,
-// errorCode, errorLine, errorstack, level) and the frames.
+// errorCode, errorLine, errorstack, level) and the frames. The one
+// documented difference, how the errorstack names a failed call of the
+// script itself, is read the same way on both sides (::inner_words).
 
 namespace {
 
@@ -223,12 +225,28 @@ constexpr const char* SCENERY = R"tcl(
     interp alias {} ::fixture::logged_already {} return -level 0 -code error -errorinfo "complete info" msg
     interp alias {} ::fixture::aliased {} ::fixture::probe aliased
     proc ::caller {script} {set local 1; return [::fixture::run $script]}
+    # The errorstack with its innermost entry as the words of the call, where
+    # bytecode names the call's instruction and words and the fast path gives
+    # the script's text (both read as a list give the words).
+    proc ::inner_words {stack} {
+        if {[lindex $stack 0] eq "INNER"} {
+            set inner [lindex $stack 1]
+            if {[lindex $inner 0] in {invokeStk1 invokeStk4}} {
+                set inner [lrange $inner 1 end]
+            }
+            lset stack 1 [list {*}$inner]
+        }
+        return $stack
+    }
 )tcl";
 
 /// Runs `script` with `catch` at global level and gives what it saw.
 constexpr const char* OUTCOME = R"tcl(
     set code [catch {::fixture::run $::script} result options]
-    list $code $result [lsort -stride 2 $options] [info errorstack]
+    if {[dict exists $options -errorstack]} {
+        dict set options -errorstack [inner_words [dict get $options -errorstack]]
+    }
+    list $code $result [lsort -stride 2 $options] [inner_words [info errorstack]]
 )tcl";
 
 class CblHtclForwarding : public ::testing::Test {
@@ -393,6 +411,7 @@ TEST(CblHtclEval, OutsideACommandScriptsRunAtOnceAtGlobalLevel)
 {
     Tcl_FindExecutable("brandle_tcl_unit_tests");
     Tcl_Interp* interp = Tcl_CreateInterp();
+    ASSERT_EQ(Htcl_Init(interp), TCL_OK);
     ASSERT_EQ(eval_in(interp, "proc probe args {list [info level] [uplevel 1 {info level}] $args}"), TCL_OK);
     ASSERT_EQ(eval_in(interp, "proc caller {} {set local 1; return [eval_from_c]}"), TCL_OK);
     Tcl_CreateObjCommand(
