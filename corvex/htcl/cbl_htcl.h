@@ -142,7 +142,7 @@ private:
     int report_bad_option(Tcl_Interp* interp, const char* word) const;
     int report_help(Tcl_Interp* interp, const std::string& text, bool& handled) const;
     int report_missing_value(Tcl_Interp* interp, const char* name) const;
-    bool check_list(Tcl_Interp* interp, const char* name, const char* text) const;
+    bool check_list(Tcl_Interp* interp, const char* name, const char* text, Tcl_Obj* word) const;
 
     const HTCL_CMD* m_cmd = nullptr;
     const char* m_values[HTCL_CMD::MAX_OPTIONS];  // set for the parsed command's options

@@ -7,6 +7,7 @@
 // has no option record is a help option.
 #include "cbl_htcl.h"
 
+#include "cbl_htcl_internal.h"
 #include "cbl_msg.h"
 
 #include <algorithm>
@@ -17,6 +18,15 @@ namespace {
 [[noreturn]] void internal_error(const char* condition, int line)
 {
     MSG_INTERNAL_ERROR::report(condition, "HTCL", "cbl_htcl_args", line);
+}
+
+/// The Tcl object of argv[index] when argv are the words of the command call
+/// running through the layer, or null.
+Tcl_Obj* call_word(const char** argv, int index)
+{
+    const HTCL_INTERPRETER_SCOPE* scope = htcl_innermost_scope();
+    const HTCL_CALL* call = scope != nullptr ? scope->call() : nullptr;
+    return call != nullptr && call->m_argv == argv && index < call->m_objc ? call->m_objv[index] : nullptr;
 }
 
 /// Tcl's way of listing choices: "a", "a or b", "a, b, or c".
@@ -167,7 +177,7 @@ int HTCL_ARGS::process_tcl_command_arguments(const HTCL_CMD* cmd, bool& handled,
         }
         const char* text = argv[++i];
         if (cmd->option(slot).m_is_list
-            && !check_list(htcl_get_interpreter(), cmd->definition().m_arg_name(value), text)) {
+            && !check_list(htcl_get_interpreter(), cmd->definition().m_arg_name(value), text, call_word(argv, i))) {
             return TCL_ERROR;
         }
         m_values[slot] = text;
@@ -205,12 +215,17 @@ int HTCL_ARGS::report_missing_value(Tcl_Interp* interp, const char* name) const
 }
 
 /// Tcl's list parser sets its own reason and errorCode; the message gains
-/// the option's name.
-bool HTCL_ARGS::check_list(Tcl_Interp* interp, const char* name, const char* text) const
+/// the option's name. A word of the running call is checked as the Tcl
+/// object it is: Tcl keeps the parsed list in it, for the next call with the
+/// same word and for the procedure the value is forwarded to. (Parsing the
+/// text anew took an eighth of a parse_tcl call, which has two list options.)
+bool HTCL_ARGS::check_list(Tcl_Interp* interp, const char* name, const char* text, Tcl_Obj* word) const
 {
     int count = 0;
     const char** elements = nullptr;
-    if (Tcl_SplitList(interp, text, &count, &elements) != TCL_OK) {
+    const int code = word != nullptr ? Tcl_ListObjLength(interp, word, &count)
+                                     : Tcl_SplitList(interp, text, &count, &elements);
+    if (code != TCL_OK) {
         if (interp != nullptr) {
             Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad value for \"-%s\": %s", name, Tcl_GetStringResult(interp)));
         }

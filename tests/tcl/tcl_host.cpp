@@ -1,4 +1,4 @@
-// A small Tcl shell for the tests: tclsh's main loop, built three ways.
+// A small Tcl shell for the tests: tclsh's main loop, built four ways.
 //
 // htcl_host links the binding layer and hands it its interpreter at start-up,
 // as a host program does, so the extension can come in later through Tcl's
@@ -7,6 +7,7 @@
 // package "Brandle". tcl_static_host links nothing of ours and is linked
 // statically with Tcl, as an application with a Tcl console often is: the
 // package must come in through `package require` and use the Tcl it finds.
+// brandle_static_tcl_host is brandle_static_host linked statically with Tcl.
 #if defined(HTCL_HOST) || defined(BRANDLE_STATIC_HOST)
 #include "cbl_htcl.h"
 #endif

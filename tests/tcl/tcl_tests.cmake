@@ -28,7 +28,8 @@ endif()
 
 # Host programs: one linked against the binding layer only, one against the
 # extension itself (the static-package path), one linked statically with Tcl
-# and nothing of ours.
+# and nothing of ours, and one linked statically with Tcl and against the
+# extension.
 add_executable(htcl_host tcl/tcl_host.cpp)
 target_compile_definitions(htcl_host PRIVATE HTCL_HOST)
 target_link_libraries(htcl_host PRIVATE cbl_htcl ${TCL_LIBRARY})
@@ -36,9 +37,13 @@ add_executable(brandle_static_host tcl/tcl_host.cpp)
 target_compile_definitions(brandle_static_host PRIVATE BRANDLE_STATIC_HOST)
 target_link_libraries(brandle_static_host PRIVATE corvex_brandle ${TCL_LIBRARY})
 if(TCL_STATIC_LIBRARY)
+  set(TCL_STATIC_LINK ${TCL_STATIC_LIBRARY} z m ${CMAKE_DL_LIBS} Threads::Threads)
   add_executable(tcl_static_host tcl/tcl_host.cpp)
   target_include_directories(tcl_static_host PRIVATE ${TCL_INCLUDE_PATH})
-  target_link_libraries(tcl_static_host PRIVATE ${TCL_STATIC_LIBRARY} z m ${CMAKE_DL_LIBS} Threads::Threads)
+  target_link_libraries(tcl_static_host PRIVATE ${TCL_STATIC_LINK})
+  add_executable(brandle_static_tcl_host tcl/tcl_host.cpp)
+  target_compile_definitions(brandle_static_tcl_host PRIVATE BRANDLE_STATIC_HOST)
+  target_link_libraries(brandle_static_tcl_host PRIVATE corvex_brandle ${TCL_STATIC_LINK})
 else()
   message(STATUS "Tcl's static library not found: no test in a program linked statically with Tcl")
 endif()
@@ -62,6 +67,8 @@ if(TARGET tcl_static_host)
     add_test(NAME tcl-static-tcl/${script} COMMAND tcl_static_host ${TCL_TEST_DIR}/${script}.test)
     list(APPEND TCL_HOST_TESTS tcl-static-tcl/${script})
   endforeach()
+  add_test(NAME tcl-static-tcl/static COMMAND brandle_static_tcl_host ${TCL_TEST_DIR}/static.test)
+  list(APPEND TCL_HOST_TESTS tcl-static-tcl/static)
 endif()
 set_tests_properties(${TCL_HOST_TESTS} PROPERTIES ENVIRONMENT "${TCL_SCRIPT_ENVIRONMENT}" TIMEOUT 120)
 
