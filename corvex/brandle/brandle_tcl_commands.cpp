@@ -58,7 +58,8 @@ int run_command(BRANDLE_COMMAND command, Tcl_Interp* interp, int argc, const cha
         return result;
     }
     // The script is built in memory of this call: the buffer holds a typical
-    // script, and only a longer one takes memory from the heap.
+    // script, and only a longer one takes memory from the heap. (A string on
+    // the heap cost 5% of a compute_temp_ver_code call: docs/performance.md.)
     std::byte buffer[SCRIPT_BUFFER_SIZE];
     std::pmr::monotonic_buffer_resource memory(buffer, sizeof buffer);
     std::pmr::string script(&memory);

@@ -245,8 +245,8 @@ bool htcl_is_dynamically_loading();
 
 /// Tcl_StaticPackage as the program's own Tcl offers it, for a library's
 /// static initialiser, or null when the program has no Tcl of its own. Stubs
-/// cannot serve there: no interpreter exists yet to hand them over, and Tcl
-/// keeps Tcl_StaticPackage out of its stubs table for that reason.
+/// cannot serve there: no interpreter exists yet to hand them over (Tcl's
+/// headers call Tcl_StaticPackage past the stubs table for that reason).
 using HTCL_STATIC_PACKAGE_PROC = void (*)(Tcl_Interp* interp, const char* prefix, Tcl_PackageInitProc* init,
                                           Tcl_PackageInitProc* safe_init);
 HTCL_STATIC_PACKAGE_PROC htcl_program_static_package();
