@@ -243,7 +243,9 @@ void htcl_internal_error(const char* condition, const char* file, int line)
 
 HTCL_INTERPRETER_SCOPE::HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp) : HTCL_INTERPRETER_SCOPE(interp, nullptr)
 {
-    need_stubs(interp);
+    if (interp != nullptr) {
+        need_stubs(interp);
+    }
 }
 
 HTCL_INTERPRETER_SCOPE::HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp, HTCL_CALL* call)
