@@ -146,10 +146,8 @@ public:
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL_CLASS> m_classes;
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL> m_signals;       ///< one name space for all classes
     std::vector<SEQ_SIGNAL_CLASS*> m_template;    ///< first class = most significant bits
-    /// Label tables; their keys view the labelled lines, which the tokenizer
-    /// keeps for the map as long as the program lives.
-    SEQ_NAME_TABLE<uint64_t, std::string_view> m_label_addresses;
-    SEQ_NAME_TABLE<uint64_t, std::string_view> m_label_words;
+    SEQ_NAME_TABLE<uint64_t> m_label_addresses;  ///< label name to its word's address
+    SEQ_NAME_TABLE<uint64_t> m_label_words;      ///< label name to its word
     std::vector<uint64_t> m_instructions;         ///< index = ROM address
     std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
     bool m_compiled;
