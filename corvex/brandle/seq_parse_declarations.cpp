@@ -11,6 +11,7 @@
 // signal) names the line of the statement after it. Moving on also evaluates
 // the directives after the statement, whose errors thus come first.
 #include "seq_diagnostics.h"
+#include "seq_macro_table.h"
 #include "seq_program.h"
 
 

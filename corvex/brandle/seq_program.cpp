@@ -2,22 +2,8 @@
 #include "seq_program.h"
 
 #include "seq_diagnostics.h"
-
-void SEQ_MACRO_TABLE::define(std::string_view name, std::string_view value)
-{
-    const uint64_t hash = seq_hash(name);
-    if (MACRO* macro = m_macros.find(name, hash)) {
-        macro->m_value = m_arena.copy(value);
-        return;
-    }
-    m_macros.insert(m_arena.make<MACRO>(MACRO{m_arena.copy(name), m_arena.copy(value)}), hash);
-}
-
-const std::string_view* SEQ_MACRO_TABLE::find(std::string_view name) const
-{
-    const MACRO* macro = m_macros.find(name);
-    return macro != nullptr ? &macro->m_value : nullptr;
-}
+#include "seq_macro_table.h"
+#include "seq_tokenizer.h"
 
 SEQ_SIGNAL_CLASS::SEQ_SIGNAL_CLASS(std::string_view name, uint32_t width)
     : m_name(name), m_width(width), m_order(-1), m_default_signal(nullptr)

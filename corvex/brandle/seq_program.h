@@ -10,7 +10,6 @@
 #include "seq_arena.h"
 #include "seq_lookup_table.h"
 #include "seq_name_table.h"
-#include "seq_output_file.h"
 #include "seq_tokenizer.h"
 
 #include <cstdint>
@@ -20,26 +19,11 @@
 #include <string_view>
 #include <vector>
 
+class SEQ_MACRO_TABLE;
+class SEQ_OUTPUT_FILE;
 class SEQ_SIGNAL;
-
-/// Command-line macros: name to value (empty when -D gave none).
-class SEQ_MACRO_TABLE {
-public:
-    /// Defines `name` as `value`, replacing an earlier definition.
-    void define(std::string_view name, std::string_view value);
-    /// The value of `name`, or null when it is not defined.
-    const std::string_view* find(std::string_view name) const;
-    bool exists(std::string_view name) const { return find(name) != nullptr; }
-    uint32_t size() const { return m_macros.size(); }
-
-private:
-    struct MACRO {
-        std::string_view m_name;
-        std::string_view m_value;
-    };
-    SEQ_ARENA m_arena;
-    SEQ_LOOKUP_TABLE<MACRO> m_macros;
-};
+class SEQ_SOURCE_FILE;
+class SEQ_TEXT_BUFFER;
 
 /// A named bit field of the instruction word.
 class SEQ_SIGNAL_CLASS {

@@ -6,6 +6,7 @@
 // format (see seq_name_table.h) and is not sorted here.
 #include "cbl_ver.h"
 #include "seq_diagnostics.h"
+#include "seq_output_file.h"
 #include "seq_program.h"
 
 namespace {

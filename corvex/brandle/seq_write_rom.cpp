@@ -9,6 +9,7 @@
 // words as bare hexadecimal, one per line, for simulators. The map mirrors the
 // record image address by address, with the source line of each word.
 #include "seq_diagnostics.h"
+#include "seq_output_file.h"
 #include "seq_program.h"
 
 #include <cstdio>
