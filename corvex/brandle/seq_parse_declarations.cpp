@@ -92,7 +92,9 @@ void SEQ_PROGRAM::parse_class()
     SEQ_TOKENIZER& cursor = *m_tokenizer;
     RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
     RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
-    RAVLIN_CHECK_TEXT(cursor.pop().compare("CLASS") == 0, "m_tokenizer->pop().compare(\"CLASS\") == 0");
+    const std::string_view keyword = cursor.pop();
+    // Fixed report text: it still shows the keyword taken inside the check.
+    RAVLIN_CHECK_TEXT(keyword == "CLASS", "m_tokenizer->pop().compare(\"CLASS\") == 0");
 
     if (cursor.eol()) {
         fail_here({"Missing <class_name>", CLASS_SYNTAX});
@@ -202,7 +204,9 @@ void SEQ_PROGRAM::parse_template()
     SEQ_TOKENIZER& cursor = *m_tokenizer;
     RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
     RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
-    RAVLIN_CHECK_TEXT(cursor.pop().compare("TEMPLATE") == 0, "m_tokenizer->pop().compare(\"TEMPLATE\") == 0");
+    const std::string_view keyword = cursor.pop();
+    // Fixed report text: it still shows the keyword taken inside the check.
+    RAVLIN_CHECK_TEXT(keyword == "TEMPLATE", "m_tokenizer->pop().compare(\"TEMPLATE\") == 0");
 
     if (cursor.eol()) {
         fail_here({"Missing <class_name>", TEMPLATE_SYNTAX});

@@ -30,6 +30,7 @@ SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const S
 SEQ_SIGNAL_CLASS* SEQ_PROGRAM::declare_class(std::string_view class_name, uint32_t width)
 {
     const uint64_t hash = seq_hash(class_name);
+    // Fixed report text: it reads exists(); the lookup here reuses the hash.
     RAVLIN_CHECK_TEXT(m_classes.find(class_name, hash) == nullptr, "!m_classes.exists(class_name)");
     SEQ_SIGNAL_CLASS* signal_class = m_arena.make<SEQ_SIGNAL_CLASS>(m_arena.copy(class_name), width);
     m_classes.insert(signal_class, hash);
@@ -40,6 +41,7 @@ void SEQ_PROGRAM::declare_signal(std::string_view signal_name, std::string_view 
                                  bool is_default)
 {
     const uint64_t hash = seq_hash(signal_name);
+    // Fixed report texts, as in declare_class.
     RAVLIN_CHECK_TEXT(m_signals.find(signal_name, hash) == nullptr, "!m_signals.exists(signal_name)");
     SEQ_SIGNAL_CLASS* signal_class = m_classes.find(class_name);
     RAVLIN_CHECK_TEXT(signal_class != nullptr, "m_classes.exists(class_name)");

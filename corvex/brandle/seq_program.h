@@ -92,16 +92,18 @@ public:
     uint64_t build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax) const;
 
     // --- writers (seq_write_rom.cpp, seq_write_c.cpp, seq_write_verilog.cpp) -
-    /// Exactly 2 * size upper-case hex digits (size 0 to 8 bytes) of the low
-    /// 8 * size bits of `value` into `buf`; returns the sum of those bytes.
-    static uint32_t format_hex(uint32_t size, uint64_t value, std::string& buf);
-    /// The same digits, as a new text.
-    static std::string format_hex(uint32_t size, uint64_t value);
-    /// The same digits, appended to `text`; returns the byte sum.
+    /// The one hexadecimal formatter of the writers: the low `digits` digits
+    /// (0 to 16) of `value`, most significant first, upper case unless
+    /// `lower_case`, appended to `text`.
+    static void append_hex_digits(SEQ_TEXT_BUFFER& text, uint32_t digits, uint64_t value, bool lower_case = false);
+    /// The low `size` bytes (0 to 8) of `value` as exactly 2 * size upper-case
+    /// digits, appended to `text`; returns the sum of those bytes.
     static uint32_t append_hex(SEQ_TEXT_BUFFER& text, uint32_t size, uint64_t value);
-    /// One hexadecimal object record (no line end): byte count, address (its
-    /// low 16 bits), type, `byte_count` data bytes of `value`, checksum.
-    static std::string make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value);
+    /// One hexadecimal object record (no line end), appended to `text`: byte
+    /// count, address (its low 16 bits), type, `byte_count` data bytes of
+    /// `value`, checksum.
+    static void append_hex_record(SEQ_TEXT_BUFFER& text, uint32_t byte_count, uint32_t address, uint32_t type,
+                                  uint64_t value);
     /// The ROM image (one record per ROM word, then the end record) into the
     /// open `file`, and the map listing into `map`, which it opens itself (a
     /// map that cannot be written is only a warning).

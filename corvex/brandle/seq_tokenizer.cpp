@@ -44,6 +44,7 @@ std::string_view SEQ_TOKENIZER::get_raw_line(uint32_t line) const
 {
     const auto kept = std::lower_bound(m_kept_lines.begin(), m_kept_lines.end(), line,
                                        [](const auto& entry, uint32_t index) { return entry.first < index; });
+    // Fixed report text: it names the raw lines of a reader that held them all.
     RAVLIN_CHECK_TEXT(kept != m_kept_lines.end() && kept->first == line, "line < m_raw_lines.size()");
     return kept->second.view();
 }
@@ -100,6 +101,7 @@ bool SEQ_TOKENIZER::scan_to_next_line()
             }
             return false;
         }
+        // Fixed report text, in the terms of the checks above.
         RAVLIN_CHECK_TEXT(m_next_line <= MAX_LINE_INDEX, "m_raw_lines.size() < 0xFFFFFFFF");
         // Most lines are settled by their first token: blank, comment, or
         // excluded. Directives read on from there; a significant line is kept.

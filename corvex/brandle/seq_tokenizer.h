@@ -52,6 +52,8 @@ public:
     /// The current token; requires !eol().
     std::string_view peek() const
     {
+        // Fixed report texts: they name the line and token tables of a reader
+        // that held the whole source.
         RAVLIN_CHECK_TEXT(!eof(), "m_cur_line < m_lines.size()");
         RAVLIN_CHECK_TEXT(m_token_begin < m_cur_text.size(), "m_cur_token < m_lines[m_cur_line].size()");
         return std::string_view(m_cur_text.data() + m_token_begin, m_token_end - m_token_begin);
