@@ -12,7 +12,6 @@
 #include "seq_macro_table.h"
 
 #include <climits>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
