@@ -6,6 +6,7 @@
 // SEQ_OUTPUT_FILE). A failed run leaves every output as it was.
 #include "ravlin_files.h"
 
+#include "ravlin_command_line.h"
 #include "seq_diagnostics.h"
 
 #include <vector>

@@ -6,12 +6,13 @@
 #ifndef RAVLIN_FILES_H
 #define RAVLIN_FILES_H
 
-#include "ravlin_command_line.h"
 #include "ravlin_file_table.h"
 #include "seq_output_file.h"
 #include "seq_source_file.h"
 
 #include <string>
+
+struct RAVLIN_OPTIONS;
 
 /// Every file of a run; the driver owns them for the whole run.
 struct RAVLIN_FILES {
