@@ -101,7 +101,7 @@ bool SEQ_TOKENIZER::scan_to_next_line()
             }
             return false;
         }
-        // Fixed report text, in the terms of the checks above.
+        // Fixed report text: it names the raw lines, as get_raw_line's check does.
         RAVLIN_CHECK_TEXT(m_next_line <= MAX_LINE_INDEX, "m_raw_lines.size() < 0xFFFFFFFF");
         // Most lines are settled by their first token: blank, comment, or
         // excluded. Directives read on from there; a significant line is kept.
