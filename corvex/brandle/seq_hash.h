@@ -2,8 +2,8 @@
 // process's random numbers.
 //
 // The hash is XXH3 (64 bits) keyed with a secret of random bytes drawn from
-// the kernel once per process, the way its authors recommend for hash tables
-// that hostile input reaches: nobody can prepare names that all land in one
+// the kernel once per process, which its authors offer to keep an outsider
+// from preparing collisions: nobody can prepare names that all land in one
 // slot of a table (hash flooding), so the compiler stays linear on hostile
 // sources.
 #ifndef SEQ_HASH_H
