@@ -49,6 +49,7 @@ TYPICAL_VS_FLOOR = 1.3
 LARGE_VS_PEERS = 1.5
 LARGE_GROWTH = 1.3
 LARGE_MEMORY = 1.0
+ANY_SHAPE_MEMORY = 2.0
 LONG_LINE_MEMORY = 1.5
 FLOODING = 2.0
 TCL_VS_PEER = 3.0
@@ -153,7 +154,7 @@ def large_sources(sizes, runs):
     lines = ["| Shape | Lines | File (MB) | ravlin (s) | floor (s) | wc -w (s) | ravlin / floor | ravlin / wc -w "
              "| ravlin per line (ns) | peak RSS (MB) | RSS / file size |",
              "|---|---|---|---|---|---|---|---|---|---|---|"]
-    worst = {"floor": 0.0, "wc": 0.0, "growth": 0.0, "memory": 0.0}
+    worst = {"floor": 0.0, "wc": 0.0, "growth": 0.0, "memory": 0.0, "memory_any": 0.0}
     with tempfile.TemporaryDirectory(prefix="bench-large-", dir=BUILD) as work:
         with open(os.path.join(work, "inst.txt"), "w") as f:
             f.write(SMALL_INST)
@@ -176,6 +177,7 @@ def large_sources(sizes, runs):
                 worst["wc"] = max(worst["wc"], ravlin / wc)
                 if count >= 1_000_000:
                     worst["memory"] = max(worst["memory"], rss / size)
+                worst["memory_any"] = max(worst["memory_any"], rss / size)
             worst["growth"] = max(worst["growth"], per_line[max(sizes)] / per_line[min(sizes)])
     return lines, worst
 
@@ -270,6 +272,8 @@ def main():
             large["growth"], LARGE_GROWTH),
         row("Peak RSS / source size, 1 million lines and more, worst", large["memory"], LARGE_MEMORY),
         row("Peak RSS / source size, one line of 50 million tokens", long_memory, LONG_LINE_MEMORY),
+        row("Peak RSS / source size, every shape and size above, worst", max(large["memory_any"], long_memory),
+            ANY_SHAPE_MEMORY),
         row("Hash flooding, colliding / random names, worst", flood, FLOODING),
     ]
     if tcl is not None:

@@ -11,30 +11,21 @@ KTL_TOKENIZER::KTL_TOKENIZER(const std::string& delimiters, bool, const std::str
     }
 }
 
-void KTL_TOKENIZER::tokenize(std::string_view line, std::vector<std::string_view>& tokens) const
+void KTL_TOKENIZER::tokenize(const std::string& line, std::vector<std::string>& tokens) const
 {
     size_t i = 0;
     const size_t n = line.size();
     while (i < n) {
-        while (i < n && is_delimiter(line[i])) {
+        while (i < n && m_is_delimiter[static_cast<unsigned char>(line[i])]) {
             ++i;
         }
         const size_t start = i;
-        while (i < n && !is_delimiter(line[i])) {
+        while (i < n && !m_is_delimiter[static_cast<unsigned char>(line[i])]) {
             ++i;
         }
         if (i > start) {
             tokens.push_back(line.substr(start, i - start));
         }
-    }
-}
-
-void KTL_TOKENIZER::tokenize(const std::string& line, std::vector<std::string>& tokens) const
-{
-    std::vector<std::string_view> views;
-    tokenize(std::string_view(line), views);
-    for (std::string_view view : views) {
-        tokens.emplace_back(view);
     }
 }
 

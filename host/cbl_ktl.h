@@ -4,7 +4,6 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 #include <vector>
 
 /// Splits a line at every run of delimiter characters. Delimiters never become
@@ -19,32 +18,7 @@ public:
     /// Appends the tokens of `line` to `tokens`.
     void tokenize(const std::string& line, std::vector<std::string>& tokens) const;
 
-    /// Same split, as views into `line`: no copy, no allocation per token.
-    void tokenize(std::string_view line, std::vector<std::string_view>& tokens) const;
-
-    /// The first token at or after `position` in `line` as a view (empty when
-    /// none is left); `position` moves just past it. Splitting a line token by
-    /// token this way needs no list at all. Inline: the compiler's reader calls
-    /// it for every token of a source.
-    std::string_view next_token(std::string_view line, size_t& position) const
-    {
-        const char* const text = line.data();
-        const size_t size = line.size();
-        size_t start = position;
-        while (start < size && is_delimiter(text[start])) {
-            ++start;
-        }
-        size_t end = start;
-        while (end < size && !is_delimiter(text[end])) {
-            ++end;
-        }
-        position = end;
-        return std::string_view(text + start, end - start);
-    }
-
 private:
-    bool is_delimiter(char c) const { return m_is_delimiter[static_cast<unsigned char>(c)]; }
-
     std::array<bool, 256> m_is_delimiter{};
 };
 

@@ -3,15 +3,16 @@
 // Start-up opens every file before either source is read, then builds both
 // programs (each reads and tokenizes its whole source). The sequence compiles
 // the AC program, makes its labels signals of class "ac" in the instruction
-// program, compiles that, and runs the writers in a fixed order. The outputs
-// replace their old files only after the last writer: a run that fails at any
-// point leaves them as they were.
+// program, compiles that, and runs the writers in the order of the file table.
+// The outputs replace their old files only after the last writer: a run that
+// fails at any point leaves them as they were.
 #include "brandle_ravlin.h"
 
 #include "cbl_mem.h"
 #include "ravlin_command_line.h"
 #include "ravlin_files.h"
 #include "seq_diagnostics.h"
+#include "seq_macro_table.h"
 #include "seq_program.h"
 
 #include <memory>
@@ -35,10 +36,11 @@ void start_memory_logging()
     MEM_MANAGER::dump_memory_on_exit("brandle_ravlin_memory.dmp");
 }
 
-std::unique_ptr<SEQ_PROGRAM> build_program(SEQ_SOURCE_FILE& source, const std::string& name,
-                                           const SEQ_MACRO_TABLE& macros, const PROGRAM_PARAMETERS& parameters)
+/// A program named as its source was typed on the command line.
+std::unique_ptr<SEQ_PROGRAM> build_program(SEQ_SOURCE_FILE& source, const SEQ_MACRO_TABLE& macros,
+                                           const PROGRAM_PARAMETERS& parameters)
 {
-    return std::make_unique<SEQ_PROGRAM>(&source, name, macros, false, parameters.m_num_address_bits,
+    return std::make_unique<SEQ_PROGRAM>(&source, source.name(), macros, false, parameters.m_num_address_bits,
                                          parameters.m_rom_num_words);
 }
 
@@ -83,31 +85,13 @@ int ravlin_main(int argc, const char** argv)
     check_outputs_are_distinct(files);
     open_files(files);
 
-    std::unique_ptr<SEQ_PROGRAM> ac_program = build_program(files.m_ac_source, options.m_ac_code, macros, AC_PARAMETERS);
-    std::unique_ptr<SEQ_PROGRAM> inst_program =
-        build_program(files.m_inst_source, options.m_inst_code, macros, INST_PARAMETERS);
+    std::unique_ptr<SEQ_PROGRAM> ac_program = build_program(files.source(RAVLIN_AC), macros, AC_PARAMETERS);
+    std::unique_ptr<SEQ_PROGRAM> inst_program = build_program(files.source(RAVLIN_INST), macros, INST_PARAMETERS);
 
     ac_program->compile();
     link_ac_labels(*ac_program, *inst_program);
     inst_program->compile();
-
-    ac_program->write_rom(files.m_ac_rom, files.m_ac_map);
-    inst_program->write_rom(files.m_inst_rom, files.m_inst_map);
-    if (files.m_ac_rom_init.is_open()) {
-        ac_program->write_rom_init(files.m_ac_rom_init, "ac_rom_init");
-    }
-    if (files.m_inst_rom_init.is_open()) {
-        inst_program->write_rom_init(files.m_inst_rom_init, "inst_rom_init");
-    }
-    ac_program->write_c_header(files.m_header);
-    inst_program->write_c_header(files.m_header);
-    inst_program->write_verilog_header(files.m_vheader);
-    if (files.m_ac_rom_mem.is_open()) {
-        ac_program->write_rom_mem(files.m_ac_rom_mem, "AC");
-    }
-    if (files.m_inst_rom_mem.is_open()) {
-        inst_program->write_rom_mem(files.m_inst_rom_mem, "Instruction");
-    }
+    write_outputs(*ac_program, *inst_program, files);
 
     ac_program.reset();
     inst_program.reset();

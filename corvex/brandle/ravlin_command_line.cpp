@@ -9,49 +9,15 @@
 
 #include "cbl_ver.h"
 #include "seq_diagnostics.h"
+#include "seq_macro_table.h"
 
 #include <climits>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* PRODUCT_NAME = "Tessaro Sequencer Microcode Compiler";
-
-struct FILE_OPTION {
-    const char* m_name;
-    std::string RAVLIN_OPTIONS::*m_slot;
-    const char* m_help;  ///< what --help says of it
-};
-
-const FILE_OPTION FILE_OPTIONS[] = {
-    {"-ac_code", &RAVLIN_OPTIONS::m_ac_code, "AC microcode source (required)"},
-    {"-inst_code", &RAVLIN_OPTIONS::m_inst_code, "instruction microcode source (required)"},
-    {"-ac_rom", &RAVLIN_OPTIONS::m_ac_rom, "AC ROM image, hexadecimal object records (required)"},
-    {"-inst_rom", &RAVLIN_OPTIONS::m_inst_rom, "instruction ROM image, hexadecimal object records (required)"},
-    {"-ac_rom_init", &RAVLIN_OPTIONS::m_ac_rom_init, "AC ROM-initialisation C source"},
-    {"-inst_rom_init", &RAVLIN_OPTIONS::m_inst_rom_init, "instruction ROM-initialisation C source"},
-    {"-header", &RAVLIN_OPTIONS::m_header, "C header: address and word of every label (required)"},
-    {"-vheader", &RAVLIN_OPTIONS::m_vheader, "Verilog header: address of every instruction label (required)"},
-    {"-ac_rom_mem", &RAVLIN_OPTIONS::m_ac_rom_mem, "AC ROM contents for Verilog's $readmemh"},
-    {"-inst_rom_mem", &RAVLIN_OPTIONS::m_inst_rom_mem, "instruction ROM contents for Verilog's $readmemh"},
-};
-
-struct REQUIRED_OPTION {
-    std::string RAVLIN_OPTIONS::*m_slot;
-    const char* m_message;
-};
-
-// Checked in this order; the first missing one is reported.
-const REQUIRED_OPTION REQUIRED_OPTIONS[] = {
-    {&RAVLIN_OPTIONS::m_ac_code, "<ac_code_file> not specified"},
-    {&RAVLIN_OPTIONS::m_inst_code, "<inst_code_file> not specified"},
-    {&RAVLIN_OPTIONS::m_ac_rom, "<ac_rom_file> not specified"},
-    {&RAVLIN_OPTIONS::m_inst_rom, "<inst_rom_file> not specified"},
-    {&RAVLIN_OPTIONS::m_header, "<header_file> not specified"},
-    {&RAVLIN_OPTIONS::m_vheader, "<rtl_header_file> not specified"},
-};
 
 [[noreturn]] void fail_with_usage(const std::string& message, const std::string& program_name)
 {
@@ -72,16 +38,6 @@ std::string define_macro(const std::string& argument, SEQ_MACRO_TABLE& macros)
     }
     macros.define(name, equals == std::string::npos ? std::string() : text.substr(equals + 1));
     return std::string();
-}
-
-const FILE_OPTION* find_file_option(const char* argument)
-{
-    for (const FILE_OPTION& option : FILE_OPTIONS) {
-        if (std::strcmp(argument, option.m_name) == 0) {
-            return &option;
-        }
-    }
-    return nullptr;
 }
 
 /// The installed documentation folder, share/doc/ravlin beside the bin
@@ -107,11 +63,12 @@ RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options,
     RAVLIN_SCAN scan;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (const FILE_OPTION* option = find_file_option(argv[i])) {
+        const size_t row = find_file_option(argument);
+        if (row < RAVLIN_FILE_COUNT) {
             if (++i >= argc) {
                 break;  // a value-less last option leaves its slot as it was
             }
-            options.*(option->m_slot) = argv[i];
+            options.m_file_names[row] = argv[i];
         } else if (argument.compare(0, 2, "-D") == 0) {
             scan.m_error = define_macro(argument, macros);
         } else if (argument == "--help") {
@@ -143,34 +100,45 @@ void report_argument_error(const RAVLIN_SCAN& scan, const std::string& program_n
 
 void check_required_options(const RAVLIN_OPTIONS& options, const std::string& program_name)
 {
-    for (const REQUIRED_OPTION& required : REQUIRED_OPTIONS) {
-        if ((options.*(required.m_slot)).empty()) {
-            fail_with_usage(required.m_message, program_name);
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        const char* value_name = RAVLIN_FILE_TABLE[row].m_value_name;
+        if (value_name != nullptr && options.m_file_names[row].empty()) {
+            fail_with_usage(std::string(value_name) + " not specified", program_name);
         }
     }
 }
 
 void print_usage(const std::string& program_name, int status)
 {
-    print_line("Usage: " + program_name +
-               " -ac_code <ac_code_file> -inst_code <inst_code_file> -ac_rom <ac_rom_file>"
-               " -inst_rom <inst_rom_file> -header <header_file> -vheader <rtl_header_file>"
-               " [-D<macro>[=<value>]]...");
+    std::string line = "Usage: " + program_name;
+    for (const RAVLIN_FILE_ROW& file : RAVLIN_FILE_TABLE) {
+        if (file.m_value_name != nullptr) {
+            line.append(" ").append(file.m_option).append(" ").append(file.m_value_name);
+        }
+    }
+    print_line(line + " [-D<macro>[=<value>]]...");
     end_run(status);
 }
 
 void print_help(const std::string& program_name)
 {
-    print_line("Usage: " + program_name + " -ac_code <file> -inst_code <file> -ac_rom <file> -inst_rom <file>"
-                                          " -header <file> -vheader <file> [option <file>]... [-D<macro>[=<value>]]...");
+    std::string usage = "Usage: " + program_name;
+    for (const RAVLIN_FILE_ROW& file : RAVLIN_FILE_TABLE) {
+        if (file.m_value_name != nullptr) {
+            usage.append(" ").append(file.m_option).append(" <file>");
+        }
+    }
+    print_line(usage + " [option <file>]... [-D<macro>[=<value>]]...");
     print_line("Compiles the sequencer's AC and instruction microcode into ROM images, map listings");
     print_line("(<source>.map), a C header, a Verilog header and, on request, other ROM forms.");
     print_line("");
     print_line("Options:");
-    for (const FILE_OPTION& option : FILE_OPTIONS) {
-        std::string line = "  " + std::string(option.m_name) + " <file>";
-        line.resize(26, ' ');
-        print_line(line + option.m_help);
+    for (const RAVLIN_FILE_ROW& file : RAVLIN_FILE_TABLE) {
+        if (file.m_option != nullptr) {
+            std::string line = "  " + std::string(file.m_option) + " <file>";
+            line.resize(26, ' ');
+            print_line(line + file.m_help);
+        }
     }
     print_line("  -D<macro>[=<value>]     defines a macro for `if conditions, numbers and bit strings");
     print_line("  --help                  prints this help");

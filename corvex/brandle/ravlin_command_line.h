@@ -3,23 +3,18 @@
 #ifndef RAVLIN_COMMAND_LINE_H
 #define RAVLIN_COMMAND_LINE_H
 
-#include "seq_program.h"
+#include "ravlin_file_table.h"
 
+#include <array>
 #include <string>
 
-/// The file options; a slot is empty until its option is given. Names are
-/// kept exactly as typed: they are shown in messages that way.
+class SEQ_MACRO_TABLE;
+
+/// What the command line gives.
 struct RAVLIN_OPTIONS {
-    std::string m_ac_code;
-    std::string m_inst_code;
-    std::string m_ac_rom;
-    std::string m_inst_rom;
-    std::string m_ac_rom_init;
-    std::string m_inst_rom_init;
-    std::string m_header;
-    std::string m_vheader;
-    std::string m_ac_rom_mem;
-    std::string m_inst_rom_mem;
+    /// The file names, by row of the file table; empty until the row's option
+    /// is given. Kept exactly as typed: messages show them that way.
+    std::array<std::string, RAVLIN_FILE_COUNT> m_file_names;
 };
 
 /// What the command line asks for.
@@ -43,8 +38,8 @@ void print_banner();
 /// Ends the run with the scan's error and the usage line, if it found one.
 void report_argument_error(const RAVLIN_SCAN& scan, const std::string& program_name);
 
-/// Ends the run with the first missing required option's error and the usage
-/// line.
+/// Ends the run with the first missing required option's error (in table
+/// order) and the usage line.
 void check_required_options(const RAVLIN_OPTIONS& options, const std::string& program_name);
 
 /// Prints the usage line for `program_name` and ends the run with `status`.

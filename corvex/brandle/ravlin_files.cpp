@@ -1,22 +1,17 @@
-// The compiler's files: distinct outputs, opening up front, and the commit.
+// The compiler's files: distinct outputs, opening up front, writing, and the
+// commit, each a walk over the file table.
 //
 // Nothing a run writes is in place before the run has succeeded: outputs are
 // written beside their final names and renamed at the end (see
 // SEQ_OUTPUT_FILE). A failed run leaves every output as it was.
 #include "ravlin_files.h"
 
+#include "ravlin_command_line.h"
 #include "seq_diagnostics.h"
 
-#include <array>
-#include <utility>
 #include <vector>
 
 namespace {
-
-struct WRITTEN_FILE {
-    const SEQ_OUTPUT_FILE* m_file;
-    bool m_is_map;
-};
 
 [[noreturn]] void fail_same_file(const std::string& written, const std::string& other)
 {
@@ -42,33 +37,16 @@ bool clashes(const SEQ_FILE_TARGET& written, const SEQ_FILE_TARGET& other, bool 
     return written.same_file(other);
 }
 
-/// The outputs, maps aside, in the order the run opens and writes them.
-template <typename FILES>  // RAVLIN_FILES, const or not
-auto outputs_in_order(FILES& files)
+/// The rows of every file the run writes: the outputs asked for, and the maps.
+std::vector<size_t> written_rows(const RAVLIN_FILES& files)
 {
-    return std::array{&files.m_ac_rom,  &files.m_inst_rom, &files.m_ac_rom_init, &files.m_inst_rom_init,
-                      &files.m_header,  &files.m_vheader,  &files.m_ac_rom_mem,  &files.m_inst_rom_mem};
-}
-
-/// Every output that was asked for, in the order the run writes them, then the maps.
-std::vector<WRITTEN_FILE> written_files(const RAVLIN_FILES& files)
-{
-    std::vector<WRITTEN_FILE> written;
-    for (const SEQ_OUTPUT_FILE* output : outputs_in_order(files)) {
-        if (!output->name().empty()) {
-            written.push_back({output, false});
+    std::vector<size_t> rows;
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        if (RAVLIN_FILE_TABLE[row].m_kind != RAVLIN_SOURCE && !files.m_outputs[row].name().empty()) {
+            rows.push_back(row);
         }
     }
-    written.push_back({&files.m_ac_map, true});
-    written.push_back({&files.m_inst_map, true});
-    return written;
-}
-
-void open_output(SEQ_OUTPUT_FILE& output)
-{
-    if (!output.name().empty() && !output.open()) {
-        fail_open(output.name(), "writing");
-    }
+    return rows;
 }
 
 } // namespace
@@ -77,43 +55,47 @@ std::string map_file_name(const std::string& source_name) { return source_name +
 
 void resolve_files(const RAVLIN_OPTIONS& options, RAVLIN_FILES& files)
 {
-    files.m_ac_source.resolve(options.m_ac_code);
-    files.m_inst_source.resolve(options.m_inst_code);
-    files.m_ac_rom.resolve(options.m_ac_rom);
-    files.m_inst_rom.resolve(options.m_inst_rom);
-    files.m_header.resolve(options.m_header);
-    files.m_vheader.resolve(options.m_vheader);
-    for (auto [output, name] : {std::pair(&files.m_ac_rom_init, &options.m_ac_rom_init),
-                                std::pair(&files.m_inst_rom_init, &options.m_inst_rom_init),
-                                std::pair(&files.m_ac_rom_mem, &options.m_ac_rom_mem),
-                                std::pair(&files.m_inst_rom_mem, &options.m_inst_rom_mem)}) {
-        if (!name->empty()) {
-            output->resolve(*name);
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        const RAVLIN_FILE_ROW& file = RAVLIN_FILE_TABLE[row];
+        const std::string& name = options.m_file_names[row];
+        switch (file.m_kind) {
+        case RAVLIN_SOURCE:
+            files.source(file.m_program).resolve(name);
+            break;
+        case RAVLIN_OUTPUT:
+            if (!name.empty()) {
+                files.m_outputs[row].resolve(name);
+            }
+            break;
+        case RAVLIN_MAP:
+            files.m_outputs[row].resolve(map_file_name(files.source(file.m_program).name()));
+            break;
         }
     }
-    files.m_ac_map.resolve(map_file_name(options.m_ac_code));
-    files.m_inst_map.resolve(map_file_name(options.m_inst_code));
 }
 
 void check_outputs_are_distinct(const RAVLIN_FILES& files)
 {
-    const SEQ_SOURCE_FILE* const sources[] = {&files.m_ac_source, &files.m_inst_source};
+    const SEQ_SOURCE_FILE& ac_source = files.source(RAVLIN_AC);
+    const SEQ_SOURCE_FILE& inst_source = files.source(RAVLIN_INST);
     // Compiling one source as both programs is allowed; its two maps then
     // coincide, and the instruction map simply replaces the AC map.
-    const bool one_source = files.m_ac_source.target().same_file(files.m_inst_source.target());
+    const bool one_source = ac_source.target().same_file(inst_source.target());
 
-    const std::vector<WRITTEN_FILE> written = written_files(files);
+    const std::vector<size_t> written = written_rows(files);
     for (size_t i = 0; i < written.size(); ++i) {
-        const SEQ_OUTPUT_FILE& output = *written[i].m_file;
-        for (const SEQ_SOURCE_FILE* source : sources) {
+        const SEQ_OUTPUT_FILE& output = files.m_outputs[written[i]];
+        for (const SEQ_SOURCE_FILE* source : {&ac_source, &inst_source}) {
             if (clashes(output.target(), source->target(), true)) {
                 fail_same_file(output.name(), source->name());
             }
         }
         for (size_t j = 0; j < i; ++j) {
-            const bool both_maps = written[i].m_is_map && written[j].m_is_map;
-            if (!(both_maps && one_source) && clashes(output.target(), written[j].m_file->target(), false)) {
-                fail_same_file(output.name(), written[j].m_file->name());
+            const bool both_maps = RAVLIN_FILE_TABLE[written[i]].m_kind == RAVLIN_MAP
+                                   && RAVLIN_FILE_TABLE[written[j]].m_kind == RAVLIN_MAP;
+            const SEQ_OUTPUT_FILE& earlier = files.m_outputs[written[j]];
+            if (!(both_maps && one_source) && clashes(output.target(), earlier.target(), false)) {
+                fail_same_file(output.name(), earlier.name());
             }
         }
     }
@@ -121,32 +103,49 @@ void check_outputs_are_distinct(const RAVLIN_FILES& files)
 
 void open_files(RAVLIN_FILES& files)
 {
-    for (SEQ_SOURCE_FILE* source : {&files.m_ac_source, &files.m_inst_source}) {
-        if (!source->open()) {
-            fail_open(source->name(), "reading");
+    // The sources come first in the table: both are open before any output.
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        const RAVLIN_FILE_ROW& file = RAVLIN_FILE_TABLE[row];
+        if (file.m_kind == RAVLIN_SOURCE) {
+            SEQ_SOURCE_FILE& source = files.source(file.m_program);
+            if (!source.open()) {
+                fail_open(source.name(), "reading");
+            }
+        } else if (file.m_kind == RAVLIN_OUTPUT) {
+            SEQ_OUTPUT_FILE& output = files.m_outputs[row];
+            if (!output.name().empty() && !output.open()) {
+                fail_open(output.name(), "writing");
+            }
         }
     }
-    for (SEQ_OUTPUT_FILE* output : outputs_in_order(files)) {
-        open_output(*output);
+}
+
+void write_outputs(const SEQ_PROGRAM& ac_program, const SEQ_PROGRAM& inst_program, RAVLIN_FILES& files)
+{
+    const RAVLIN_WRITING run{ac_program, inst_program, files};
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        if (RAVLIN_FILE_TABLE[row].m_write != nullptr && files.m_outputs[row].is_open()) {
+            RAVLIN_FILE_TABLE[row].m_write(run, files.m_outputs[row]);
+        }
     }
 }
 
 void finish_files(RAVLIN_FILES& files)
 {
-    files.m_ac_source.close();
-    files.m_inst_source.close();
+    for (SEQ_SOURCE_FILE& source : files.m_sources) {
+        source.close();
+    }
     // Every output must be complete before any of them replaces its old file.
-    for (SEQ_OUTPUT_FILE* output : {&files.m_ac_rom, &files.m_inst_rom, &files.m_header, &files.m_vheader,
-                                    &files.m_ac_rom_init, &files.m_inst_rom_init, &files.m_ac_rom_mem,
-                                    &files.m_inst_rom_mem}) {
-        if (!output->close()) {
-            fail("Cannot write " + quoted(output->name()));
+    // (A map's writer has closed it, and dropped it if it failed.)
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        if (RAVLIN_FILE_TABLE[row].m_kind == RAVLIN_OUTPUT && !files.m_outputs[row].close()) {
+            fail("Cannot write " + quoted(files.m_outputs[row].name()));
         }
     }
-    const auto outputs = outputs_in_order(files);
-    std::vector<SEQ_OUTPUT_FILE*> committed(outputs.begin(), outputs.end());
-    committed.push_back(&files.m_ac_map);
-    committed.push_back(&files.m_inst_map);
+    std::vector<SEQ_OUTPUT_FILE*> committed;
+    for (SEQ_OUTPUT_FILE& output : files.m_outputs) {
+        committed.push_back(&output);
+    }
     if (const SEQ_OUTPUT_FILE* failed = commit_outputs(committed)) {
         fail("Cannot write " + quoted(failed->name()));
     }

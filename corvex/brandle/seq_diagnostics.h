@@ -79,7 +79,11 @@ constexpr const char* source_file_name(const char* path)
 
 /// Internal consistency checks of the compiler. They guard invariants that
 /// valid or invalid input alike can never break; a failure is a bug, reported
-/// with the file and line of the check.
+/// with the file and line of the check. RAVLIN_CHECK reports the condition as
+/// written. RAVLIN_CHECK_TEXT reports a text of its own: where the host's
+/// internal-error reports have a fixed text for a check, that text is kept
+/// even where it names members this code no longer has; each such check says
+/// so ("fixed report text").
 #define RAVLIN_CHECK_TEXT(condition, text)                                                             \
     do {                                                                                               \
         if (!(condition)) {                                                                            \

@@ -11,6 +11,7 @@
 // signal) names the line of the statement after it. Moving on also evaluates
 // the directives after the statement, whose errors thus come first.
 #include "seq_diagnostics.h"
+#include "seq_macro_table.h"
 #include "seq_program.h"
 
 
@@ -91,7 +92,9 @@ void SEQ_PROGRAM::parse_class()
     SEQ_TOKENIZER& cursor = *m_tokenizer;
     RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
     RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
-    RAVLIN_CHECK_TEXT(cursor.pop().compare("CLASS") == 0, "m_tokenizer->pop().compare(\"CLASS\") == 0");
+    const std::string_view keyword = cursor.pop();
+    // Fixed report text: it still shows the keyword taken inside the check.
+    RAVLIN_CHECK_TEXT(keyword == "CLASS", "m_tokenizer->pop().compare(\"CLASS\") == 0");
 
     if (cursor.eol()) {
         fail_here({"Missing <class_name>", CLASS_SYNTAX});
@@ -166,22 +169,15 @@ void SEQ_PROGRAM::parse_define(const SEQ_SIGNAL_CLASS& signal_class, uint32_t wi
         fail_here({"Missing <signal_name>", DEFINE_SYNTAX});
     }
     const std::string_view signal_name = cursor.pop();
-    // With a million names, fetching the name's place in the signal table is
-    // most of what a DEFINE costs: it is fetched while the value is read. The
-    // checks still report in the order the statement is written.
-    const uint64_t name_hash = m_signals.prefetch(signal_name);
-    const bool has_value = !cursor.eol();
-    const std::string_view value_token = has_value ? cursor.pop() : std::string_view();
-    uint64_t value = 0;
-    const bool value_is_legal =
-        has_value && parse_bit_string(value_token, true, width, expanded_width, pad_bit, value);
-    if (m_signals.find(signal_name, name_hash) != nullptr) {
+    if (m_signals.exists(signal_name)) {
         fail_here({"Signal name " + quoted(signal_name) + " is already defined", DEFINE_SYNTAX});
     }
-    if (!has_value) {
+    if (cursor.eol()) {
         fail_here({"Missing <signal_value>", DEFINE_SYNTAX});
     }
-    if (!value_is_legal) {
+    const std::string_view value_token = cursor.pop();
+    uint64_t value = 0;
+    if (!parse_bit_string(value_token, true, width, expanded_width, pad_bit, value)) {
         fail_here({"Illegal signal value " + quoted(value_token), DEFINE_SYNTAX});
     }
 
@@ -208,7 +204,9 @@ void SEQ_PROGRAM::parse_template()
     SEQ_TOKENIZER& cursor = *m_tokenizer;
     RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
     RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
-    RAVLIN_CHECK_TEXT(cursor.pop().compare("TEMPLATE") == 0, "m_tokenizer->pop().compare(\"TEMPLATE\") == 0");
+    const std::string_view keyword = cursor.pop();
+    // Fixed report text: it still shows the keyword taken inside the check.
+    RAVLIN_CHECK_TEXT(keyword == "TEMPLATE", "m_tokenizer->pop().compare(\"TEMPLATE\") == 0");
 
     if (cursor.eol()) {
         fail_here({"Missing <class_name>", TEMPLATE_SYNTAX});

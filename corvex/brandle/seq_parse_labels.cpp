@@ -56,7 +56,7 @@ void SEQ_PROGRAM::parse_label()
     }
     m_instructions.push_back(word);
     m_instruction_lines.push_back(cursor.get_cur_line());
-    cursor.keep_current_line();  // the map shows it, and the label tables view their keys in it
+    cursor.keep_current_line();  // the map shows it
     if (m_instructions.size() > m_rom_num_words) {
         fail_here({"The number of instructions exceed the ROM capacity of " + std::to_string(m_rom_num_words)});
     }

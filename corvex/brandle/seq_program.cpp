@@ -2,22 +2,8 @@
 #include "seq_program.h"
 
 #include "seq_diagnostics.h"
-
-void SEQ_MACRO_TABLE::define(std::string_view name, std::string_view value)
-{
-    const uint64_t hash = seq_hash(name);
-    if (MACRO* macro = m_macros.find(name, hash)) {
-        macro->m_value = m_arena.copy(value);
-        return;
-    }
-    m_macros.insert(m_arena.make<MACRO>(MACRO{m_arena.copy(name), m_arena.copy(value)}), hash);
-}
-
-const std::string_view* SEQ_MACRO_TABLE::find(std::string_view name) const
-{
-    const MACRO* macro = m_macros.find(name);
-    return macro != nullptr ? &macro->m_value : nullptr;
-}
+#include "seq_macro_table.h"
+#include "seq_tokenizer.h"
 
 SEQ_SIGNAL_CLASS::SEQ_SIGNAL_CLASS(std::string_view name, uint32_t width)
     : m_name(name), m_width(width), m_order(-1), m_default_signal(nullptr)
@@ -44,6 +30,7 @@ SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const S
 SEQ_SIGNAL_CLASS* SEQ_PROGRAM::declare_class(std::string_view class_name, uint32_t width)
 {
     const uint64_t hash = seq_hash(class_name);
+    // Fixed report text: it reads exists(); the lookup here reuses the hash.
     RAVLIN_CHECK_TEXT(m_classes.find(class_name, hash) == nullptr, "!m_classes.exists(class_name)");
     SEQ_SIGNAL_CLASS* signal_class = m_arena.make<SEQ_SIGNAL_CLASS>(m_arena.copy(class_name), width);
     m_classes.insert(signal_class, hash);
@@ -54,6 +41,7 @@ void SEQ_PROGRAM::declare_signal(std::string_view signal_name, std::string_view 
                                  bool is_default)
 {
     const uint64_t hash = seq_hash(signal_name);
+    // Fixed report texts, as in declare_class.
     RAVLIN_CHECK_TEXT(m_signals.find(signal_name, hash) == nullptr, "!m_signals.exists(signal_name)");
     SEQ_SIGNAL_CLASS* signal_class = m_classes.find(class_name);
     RAVLIN_CHECK_TEXT(signal_class != nullptr, "m_classes.exists(class_name)");

@@ -10,7 +10,6 @@
 #include "seq_arena.h"
 #include "seq_lookup_table.h"
 #include "seq_name_table.h"
-#include "seq_output_file.h"
 #include "seq_tokenizer.h"
 
 #include <cstdint>
@@ -20,26 +19,11 @@
 #include <string_view>
 #include <vector>
 
+class SEQ_MACRO_TABLE;
+class SEQ_OUTPUT_FILE;
 class SEQ_SIGNAL;
-
-/// Command-line macros: name to value (empty when -D gave none).
-class SEQ_MACRO_TABLE {
-public:
-    /// Defines `name` as `value`, replacing an earlier definition.
-    void define(std::string_view name, std::string_view value);
-    /// The value of `name`, or null when it is not defined.
-    const std::string_view* find(std::string_view name) const;
-    bool exists(std::string_view name) const { return find(name) != nullptr; }
-    uint32_t size() const { return m_macros.size(); }
-
-private:
-    struct MACRO {
-        std::string_view m_name;
-        std::string_view m_value;
-    };
-    SEQ_ARENA m_arena;
-    SEQ_LOOKUP_TABLE<MACRO> m_macros;
-};
+class SEQ_SOURCE_FILE;
+class SEQ_TEXT_BUFFER;
 
 /// A named bit field of the instruction word.
 class SEQ_SIGNAL_CLASS {
@@ -108,16 +92,18 @@ public:
     uint64_t build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax) const;
 
     // --- writers (seq_write_rom.cpp, seq_write_c.cpp, seq_write_verilog.cpp) -
-    /// Exactly 2 * size upper-case hex digits (size 0 to 8 bytes) of the low
-    /// 8 * size bits of `value` into `buf`; returns the sum of those bytes.
-    static uint32_t format_hex(uint32_t size, uint64_t value, std::string& buf);
-    /// The same digits, as a new text.
-    static std::string format_hex(uint32_t size, uint64_t value);
-    /// The same digits, appended to `text`; returns the byte sum.
+    /// The one hexadecimal formatter of the writers: the low `digits` digits
+    /// (0 to 16) of `value`, most significant first, upper case unless
+    /// `lower_case`, appended to `text`.
+    static void append_hex_digits(SEQ_TEXT_BUFFER& text, uint32_t digits, uint64_t value, bool lower_case = false);
+    /// The low `size` bytes (0 to 8) of `value` as exactly 2 * size upper-case
+    /// digits, appended to `text`; returns the sum of those bytes.
     static uint32_t append_hex(SEQ_TEXT_BUFFER& text, uint32_t size, uint64_t value);
-    /// One hexadecimal object record (no line end): byte count, address (its
-    /// low 16 bits), type, `byte_count` data bytes of `value`, checksum.
-    static std::string make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value);
+    /// One hexadecimal object record (no line end), appended to `text`: byte
+    /// count, address (its low 16 bits), type, `byte_count` data bytes of
+    /// `value`, checksum.
+    static void append_hex_record(SEQ_TEXT_BUFFER& text, uint32_t byte_count, uint32_t address, uint32_t type,
+                                  uint64_t value);
     /// The ROM image (one record per ROM word, then the end record) into the
     /// open `file`, and the map listing into `map`, which it opens itself (a
     /// map that cannot be written is only a warning).
@@ -146,10 +132,8 @@ public:
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL_CLASS> m_classes;
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL> m_signals;       ///< one name space for all classes
     std::vector<SEQ_SIGNAL_CLASS*> m_template;    ///< first class = most significant bits
-    /// Label tables; their keys view the labelled lines, which the tokenizer
-    /// keeps for the map as long as the program lives.
-    SEQ_NAME_TABLE<uint64_t, std::string_view> m_label_addresses;
-    SEQ_NAME_TABLE<uint64_t, std::string_view> m_label_words;
+    SEQ_NAME_TABLE<uint64_t> m_label_addresses;  ///< label name to its word's address
+    SEQ_NAME_TABLE<uint64_t> m_label_words;      ///< label name to its word
     std::vector<uint64_t> m_instructions;         ///< index = ROM address
     std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
     bool m_compiled;

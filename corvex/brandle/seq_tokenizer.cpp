@@ -8,7 +8,6 @@
 
 namespace {
 
-const char* const DELIMITERS = " \t.|";
 const std::string_view DIRECTIVE_IF = "`if";
 const std::string_view DIRECTIVE_ELSE = "`else";
 const std::string_view DIRECTIVE_ENDIF = "`endif";
@@ -27,8 +26,7 @@ SEQ_SOURCE_FILE& checked_source(SEQ_SOURCE_FILE* file)
 } // namespace
 
 SEQ_TOKENIZER::SEQ_TOKENIZER(SEQ_SOURCE_FILE* file, const std::string& name, SEQ_PROGRAM& program)
-    : m_program(program), m_file_name(name), m_splitter(DELIMITERS, false, "", "", "", false),
-      m_reader(checked_source(file)), m_cur_line(BEFORE_FIRST_LINE),
+    : m_program(program), m_file_name(name), m_reader(checked_source(file)), m_cur_line(BEFORE_FIRST_LINE),
       m_next_line(BEFORE_FIRST_LINE)
 {
     print_info("Reading " + name + " ...");
@@ -46,6 +44,7 @@ std::string_view SEQ_TOKENIZER::get_raw_line(uint32_t line) const
 {
     const auto kept = std::lower_bound(m_kept_lines.begin(), m_kept_lines.end(), line,
                                        [](const auto& entry, uint32_t index) { return entry.first < index; });
+    // Fixed report text: it names the raw lines of a reader that held them all.
     RAVLIN_CHECK_TEXT(kept != m_kept_lines.end() && kept->first == line, "line < m_raw_lines.size()");
     return kept->second.view();
 }
@@ -59,7 +58,7 @@ void SEQ_TOKENIZER::fail_directive(const std::string& text) const
 
 void SEQ_TOKENIZER::check_nothing_after(std::string_view line, size_t position) const
 {
-    const std::string_view token = m_splitter.next_token(line, position);
+    const std::string_view token = next_token(line, position);
     if (!token.empty() && !is_comment(token)) {
         fail_directive("Unexpected syntax " + quoted(token));
     }
@@ -67,7 +66,7 @@ void SEQ_TOKENIZER::check_nothing_after(std::string_view line, size_t position) 
 
 bool SEQ_TOKENIZER::condition_holds(std::string_view line, size_t& position) const
 {
-    const std::string_view condition = m_splitter.next_token(line, position);
+    const std::string_view condition = next_token(line, position);
     if (condition.empty() || is_comment(condition)) {
         fail_directive("Missing condition for `if statement");
     }
@@ -102,11 +101,12 @@ bool SEQ_TOKENIZER::scan_to_next_line()
             }
             return false;
         }
+        // Fixed report text: it names the raw lines, as get_raw_line's check does.
         RAVLIN_CHECK_TEXT(m_next_line <= MAX_LINE_INDEX, "m_raw_lines.size() < 0xFFFFFFFF");
         // Most lines are settled by their first token: blank, comment, or
         // excluded. Directives read on from there; a significant line is kept.
         size_t position = 0;
-        const std::string_view first = m_splitter.next_token(line, position);
+        const std::string_view first = next_token(line, position);
         if (first.empty() || is_comment(first)) {
             continue;
         }

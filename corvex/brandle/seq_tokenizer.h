@@ -2,9 +2,9 @@
 //
 // The source is read as the cursor goes (SEQ_LINE_READER), not held whole:
 // only the lines the cursor is on keep their text. A line is split into
-// tokens (views into its text, at every run of blanks, tabs, "." and "|")
-// one token at a time, as the parser takes them, so no line of any length
-// costs more than its own text.
+// tokens (views into its text, see seq_line_splitter.h) one token at a time,
+// as the parser takes them, so no line of any length costs more than its own
+// text.
 //
 // The cursor only ever stops on significant lines: blank lines, comment lines
 // (first token begins with "#"), the directives `if / `else / `endif and the
@@ -21,8 +21,8 @@
 #ifndef SEQ_TOKENIZER_H
 #define SEQ_TOKENIZER_H
 
-#include "cbl_ktl.h"
 #include "seq_diagnostics.h"
+#include "seq_line_splitter.h"
 #include "seq_source_file.h"
 
 #include <cstdint>
@@ -52,6 +52,8 @@ public:
     /// The current token; requires !eol().
     std::string_view peek() const
     {
+        // Fixed report texts: they name the line and token tables of a reader
+        // that held the whole source.
         RAVLIN_CHECK_TEXT(!eof(), "m_cur_line < m_lines.size()");
         RAVLIN_CHECK_TEXT(m_token_begin < m_cur_text.size(), "m_cur_token < m_lines[m_cur_line].size()");
         return std::string_view(m_cur_text.data() + m_token_begin, m_token_end - m_token_begin);
@@ -92,7 +94,7 @@ private:
     /// current line, skipping to the end when that token is a comment.
     void find_token(size_t position)
     {
-        const std::string_view token = m_splitter.next_token(m_cur_text, position);
+        const std::string_view token = next_token(m_cur_text, position);
         if (token.empty() || is_comment(token)) {
             m_token_begin = m_token_end = m_cur_text.size();  // a comment ends the line
             return;
@@ -113,7 +115,6 @@ private:
 
     SEQ_PROGRAM& m_program;
     std::string m_file_name;
-    const KTL_TOKENIZER m_splitter;
     SEQ_LINE_READER m_reader;
     LINE m_lines[LINE_SLOTS];
     int m_cur_slot = 0;

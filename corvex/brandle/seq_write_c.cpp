@@ -6,6 +6,7 @@
 // format (see seq_name_table.h) and is not sorted here.
 #include "cbl_ver.h"
 #include "seq_diagnostics.h"
+#include "seq_output_file.h"
 #include "seq_program.h"
 
 namespace {
@@ -49,20 +50,14 @@ void write_licence_block(SEQ_OUTPUT_FILE& file)
     }
 }
 
-/// Lower-case hexadecimal without leading zeros ("0" for zero), all 64 bits.
-void append_lower_hex(SEQ_TEXT_BUFFER& text, uint64_t value)
+/// The number of hexadecimal digits of `value` without leading zeros (1 for 0).
+uint32_t significant_hex_digits(uint64_t value)
 {
-    static const char DIGITS[] = "0123456789abcdef";
-    char digits[16];
-    int count = 0;
-    do {
-        digits[count++] = DIGITS[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    char* out = text.extend(static_cast<size_t>(count));
-    while (count > 0) {
-        *out++ = digits[--count];
+    uint32_t digits = 1;
+    while (digits < 16 && (value >> (4 * digits)) != 0) {
+        ++digits;
     }
+    return digits;
 }
 
 } // namespace
@@ -110,7 +105,7 @@ void SEQ_PROGRAM::write_rom_init(SEQ_OUTPUT_FILE& file, const std::string& array
     for (size_t i = 0; i < m_instructions.size(); ++i) {
         SEQ_TEXT_BUFFER& line = file.start_line();
         line.append("\t0x");
-        append_lower_hex(line, m_instructions[i]);
+        append_hex_digits(line, significant_hex_digits(m_instructions[i]), m_instructions[i], true);
         if (i + 1 < m_instructions.size()) {
             line.append(',');
         }

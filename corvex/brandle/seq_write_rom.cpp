@@ -9,6 +9,7 @@
 // words as bare hexadecimal, one per line, for simulators. The map mirrors the
 // record image address by address, with the source line of each word.
 #include "seq_diagnostics.h"
+#include "seq_output_file.h"
 #include "seq_program.h"
 
 #include <cstdio>
@@ -19,23 +20,7 @@ constexpr uint32_t DATA_RECORD = 0;
 constexpr uint32_t END_RECORD = 1;
 constexpr uint32_t MAX_HEX_BYTES = 8;
 
-constexpr char UPPER_DIGITS[] = "0123456789ABCDEF";
-
 uint32_t bytes_for_bits(uint32_t bits) { return (bits + 7) / 8; }
-
-/// The 2 * size upper-case digits of the low `size` bytes of `value`, most
-/// significant first, at `out`; returns the sum of those bytes.
-uint32_t hex_digits(char* out, uint32_t size, uint64_t value)
-{
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        const uint32_t byte = static_cast<uint32_t>(value >> (8 * (size - 1 - i))) & 0xFF;
-        out[2 * i] = UPPER_DIGITS[byte >> 4];
-        out[2 * i + 1] = UPPER_DIGITS[byte & 0xF];
-        sum += byte;
-    }
-    return sum;
-}
 
 /// The three map lines of one address.
 void write_map_entry(SEQ_OUTPUT_FILE& map, uint32_t address, std::string_view text, std::string_view record)
@@ -51,19 +36,6 @@ void write_map_entry(SEQ_OUTPUT_FILE& map, uint32_t address, std::string_view te
     map.end_line();
 }
 
-/// One record, appended to `text`: byte count, address (its low 16 bits),
-/// type, `byte_count` data bytes of `value`, checksum.
-void append_hex_record(SEQ_TEXT_BUFFER& text, uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value)
-{
-    text.append(':');
-    uint32_t total = SEQ_PROGRAM::append_hex(text, 1, byte_count);
-    total += SEQ_PROGRAM::append_hex(text, 2, address);
-    total += SEQ_PROGRAM::append_hex(text, 1, type);
-    total += SEQ_PROGRAM::append_hex(text, byte_count, value);
-    const uint32_t checksum = total + SEQ_PROGRAM::append_hex(text, 1, (0u - total) & 0xFF);
-    RAVLIN_CHECK_TEXT((checksum & ((uint64_t{1} << 8) - 1)) == 0, "(checksum & (((QWORD)1 << 8) - 1)) == 0");
-}
-
 /// N x 100 / M as a text stream prints a double by default: at most six
 /// significant digits, no trailing zeros (0, 32.5, 2.34375, 100).
 std::string format_percent(size_t count, uint32_t capacity)
@@ -75,34 +47,38 @@ std::string format_percent(size_t count, uint32_t capacity)
 
 } // namespace
 
+void SEQ_PROGRAM::append_hex_digits(SEQ_TEXT_BUFFER& text, uint32_t digits, uint64_t value, bool lower_case)
+{
+    RAVLIN_CHECK(digits <= 2 * MAX_HEX_BYTES);
+    const char* const letters = lower_case ? "0123456789abcdef" : "0123456789ABCDEF";
+    char* out = text.extend(digits);
+    for (uint32_t i = 0; i < digits; ++i) {
+        out[i] = letters[(value >> (4 * (digits - 1 - i))) & 0xF];
+    }
+}
+
 uint32_t SEQ_PROGRAM::append_hex(SEQ_TEXT_BUFFER& text, uint32_t size, uint64_t value)
 {
     RAVLIN_CHECK(size <= MAX_HEX_BYTES);
-    return hex_digits(text.extend(2 * size), size, value);
-}
-
-uint32_t SEQ_PROGRAM::format_hex(uint32_t size, uint64_t value, std::string& buf)
-{
-    RAVLIN_CHECK(size <= MAX_HEX_BYTES);
-    char digits[2 * MAX_HEX_BYTES];
-    const uint32_t sum = hex_digits(digits, size, value);
-    buf.assign(digits, 2 * size);
-    RAVLIN_CHECK(buf.length() == 2 * size);
+    append_hex_digits(text, 2 * size, value);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+        sum += static_cast<uint32_t>(value >> (8 * i)) & 0xFF;
+    }
     return sum;
 }
 
-std::string SEQ_PROGRAM::format_hex(uint32_t size, uint64_t value)
+void SEQ_PROGRAM::append_hex_record(SEQ_TEXT_BUFFER& text, uint32_t byte_count, uint32_t address, uint32_t type,
+                                    uint64_t value)
 {
-    std::string text;
-    format_hex(size, value, text);
-    return text;
-}
-
-std::string SEQ_PROGRAM::make_hex_record(uint32_t byte_count, uint32_t address, uint32_t type, uint64_t value)
-{
-    SEQ_TEXT_BUFFER record;
-    append_hex_record(record, byte_count, address, type, value);
-    return std::string(record.view());
+    text.append(':');
+    uint32_t total = append_hex(text, 1, byte_count);
+    total += append_hex(text, 2, address);
+    total += append_hex(text, 1, type);
+    total += append_hex(text, byte_count, value);
+    const uint32_t checksum = total + append_hex(text, 1, (0u - total) & 0xFF);
+    // Fixed report text, with the 64-bit type's old name.
+    RAVLIN_CHECK_TEXT((checksum & ((uint64_t{1} << 8) - 1)) == 0, "(checksum & (((QWORD)1 << 8) - 1)) == 0");
 }
 
 void SEQ_PROGRAM::write_rom_mem(SEQ_OUTPUT_FILE& file, const std::string& rom) const
@@ -117,10 +93,7 @@ void SEQ_PROGRAM::write_rom_mem(SEQ_OUTPUT_FILE& file, const std::string& rom) c
     const uint32_t digits = m_memory_width > 4 ? (m_memory_width + 3) / 4 : 1;
     for (uint32_t address = 0; address < m_rom_num_words; ++address) {
         const uint64_t word = address < m_instructions.size() ? m_instructions[address] : 0;
-        char* line = file.start_line().extend(digits);
-        for (uint32_t digit = 0; digit < digits; ++digit) {
-            line[digit] = UPPER_DIGITS[(word >> (4 * (digits - 1 - digit))) & 0xF];
-        }
+        append_hex_digits(file.start_line(), digits, word);
         file.end_line();
     }
 }

@@ -2,6 +2,7 @@
 // macro, for example `define __RW_MGR_IDLE 7'h05. The width before 'h is the
 // program's address width, not the number of digits after it.
 #include "seq_diagnostics.h"
+#include "seq_output_file.h"
 #include "seq_program.h"
 
 void SEQ_PROGRAM::write_verilog_header(SEQ_OUTPUT_FILE& file) const

@@ -3,10 +3,11 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What building ravlin and the Tcl package needs: build tools and Tcl 8.6
-# (its headers, library and stub library; `tcl` gives the plain `tclsh`
-# command the documentation uses). Tk is not needed.
-BUILD_PACKAGES=(cmake g++ make tcl8.6 tcl8.6-dev tcl)
+# What building ravlin and the Tcl package needs: build tools, xxHash's
+# header (the compiler's seeded hash, used header-only) and Tcl 8.6 (its
+# headers, library and stub library; `tcl` gives the plain `tclsh` command the
+# documentation uses). Tk is not needed.
+BUILD_PACKAGES=(cmake g++ make libxxhash-dev tcl8.6 tcl8.6-dev tcl)
 # What the test suite needs besides: GoogleTest, Python, the real consumers of
 # our outputs that the tests run: srecord (ROM images), Icarus Verilog and
 # Verilator (Verilog header), groff (the manual page), dpkg-dev and file (the

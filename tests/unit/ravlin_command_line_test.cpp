@@ -2,6 +2,7 @@
 // required options.
 #include "cbl_ver.h"
 #include "ravlin_command_line.h"
+#include "ravlin_file_table.h"
 #include "test_support.h"
 
 namespace {
@@ -9,6 +10,14 @@ namespace {
 const std::string USAGE =
     "Usage: ravlin -ac_code <ac_code_file> -inst_code <inst_code_file> -ac_rom <ac_rom_file>"
     " -inst_rom <inst_rom_file> -header <header_file> -vheader <rtl_header_file> [-D<macro>[=<value>]]...\n";
+
+/// The name given for `option`'s row of the file table.
+std::string& given(RAVLIN_OPTIONS& options, const char* option)
+{
+    const size_t row = find_file_option(option);
+    EXPECT_LT(row, RAVLIN_FILE_COUNT) << option;
+    return options.m_file_names.at(row);
+}
 
 RAVLIN_SCAN scan(std::vector<const char*> args, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros)
 {
@@ -39,13 +48,13 @@ TEST(RavlinCommandLine, FileOptionsTakeTheNextArgumentWhateverItIs)
     SEQ_MACRO_TABLE macros;
     scan({"-ac_code", "first.txt", "-ac_code", "second.txt", "-ac_rom", "-inst_code", "-header", "h", "-inst_code"},
          options, macros);
-    EXPECT_EQ(options.m_ac_code, "second.txt");
-    EXPECT_EQ(options.m_ac_rom, "-inst_code");
-    EXPECT_EQ(options.m_header, "h");
-    EXPECT_EQ(options.m_inst_code, "") << "a last option without value leaves its slot as it was";
+    EXPECT_EQ(given(options, "-ac_code"), "second.txt");
+    EXPECT_EQ(given(options, "-ac_rom"), "-inst_code");
+    EXPECT_EQ(given(options, "-header"), "h");
+    EXPECT_EQ(given(options, "-inst_code"), "") << "a last option without value leaves its slot as it was";
 
     scan({"-ac_code"}, options, macros);
-    EXPECT_EQ(options.m_ac_code, "second.txt");
+    EXPECT_EQ(given(options, "-ac_code"), "second.txt");
 }
 
 TEST(RavlinCommandLine, ArgumentErrorsPrintTheUsageLine)
@@ -121,16 +130,15 @@ TEST(RavlinCommandLine, HelpListsEveryOptionAndVersionNamesTheProduct)
 TEST(RavlinCommandLine, RequiredOptionsAreCheckedInOrder)
 {
     RAVLIN_OPTIONS options;
-    const std::pair<std::string RAVLIN_OPTIONS::*, std::string> order[] = {
-        {&RAVLIN_OPTIONS::m_ac_code, "<ac_code_file>"},   {&RAVLIN_OPTIONS::m_inst_code, "<inst_code_file>"},
-        {&RAVLIN_OPTIONS::m_ac_rom, "<ac_rom_file>"},     {&RAVLIN_OPTIONS::m_inst_rom, "<inst_rom_file>"},
-        {&RAVLIN_OPTIONS::m_header, "<header_file>"},     {&RAVLIN_OPTIONS::m_vheader, "<rtl_header_file>"},
+    const std::pair<const char*, std::string> order[] = {
+        {"-ac_code", "<ac_code_file>"}, {"-inst_code", "<inst_code_file>"}, {"-ac_rom", "<ac_rom_file>"},
+        {"-inst_rom", "<inst_rom_file>"}, {"-header", "<header_file>"}, {"-vheader", "<rtl_header_file>"},
     };
-    for (const auto& [slot, name] : order) {
+    for (const auto& [option, name] : order) {
         SCOPED_TRACE(name);
         EXPECT_PRINTS_AND_EXITS(check_required_options(options, "ravlin"), 1,
                                 "Error: " + name + " not specified\n" + USAGE);
-        options.*slot = "given";
+        given(options, option) = "given";
     }
     check_required_options(options, "ravlin");  // the ROM-init options are optional
 }

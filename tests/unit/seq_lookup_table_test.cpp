@@ -81,6 +81,20 @@ TEST(SeqLookupTable, FindsEveryNameEnteredAndNoOther)
     EXPECT_TRUE(table.exists(std::string("n0\xE9")));
 }
 
+TEST(SeqLookupTable, NamesWithOneHashAreToldApartByTheirText)
+{
+    NAMED names[] = {{"a", 0}, {"b", 1}, {"ab", 2}, {"", 3}};
+    SEQ_LOOKUP_TABLE<NAMED> table;
+    for (NAMED& named : names) {
+        table.insert(&named, 42);  // every slot search starts at one place
+    }
+    for (NAMED& named : names) {
+        EXPECT_EQ(table.find(named.m_name, 42), &named) << named.m_number;
+    }
+    EXPECT_EQ(table.find("ba", 42), nullptr);
+    EXPECT_EQ(table.find("a", 43), nullptr) << "the hash is compared, not only the text";
+}
+
 TEST(SeqLookupTable, NamesMadeToCollideInTheFixedHashSpreadInTheSeededOne)
 {
     const std::vector<std::string> names = names_with_one_fixed_hash(10);
@@ -96,6 +110,29 @@ TEST(SeqLookupTable, NamesMadeToCollideInTheFixedHashSpreadInTheSeededOne)
     EXPECT_EQ(fixed.size(), 1u);
     EXPECT_EQ(seeded.size(), names.size());
     EXPECT_GT(low_bits.size(), 800u);  // 1024 balls in 4096 bins fill about 900
+}
+
+TEST(SeqHash, IsXxh3UnderTheSecretAsItsReferenceVectorsSay)
+{
+    // The data of XXH3's own sanity check: the top byte of a 64-bit
+    // multiplicative generator; the secret is 147 of those bytes from the 8th.
+    std::string data(2367, '\0');
+    uint64_t generator = 2654435761u;
+    for (char& byte : data) {
+        byte = static_cast<char>(generator >> 56);
+        generator *= 11400714785074694797ull;
+    }
+    const std::string_view secret = std::string_view(data).substr(7, SEQ_HASH_SECRET_MIN + 11);
+    // One length for each of XXH3's code paths.
+    const std::pair<size_t, uint64_t> vectors[] = {
+        {0, 0x3559D64878C5C66Cull},    {1, 0x8A52451418B2DA4Dull},    {6, 0x82C90AB0519369ADull},
+        {12, 0x14631E773B78EC57ull},   {24, 0xCDD5542E4A9D9FE8ull},   {48, 0x33ABD54D094B2534ull},
+        {80, 0xE687BA1684965297ull},   {195, 0xA057273F5EECFB20ull},  {403, 0x14546019124D43B8ull},
+        {512, 0x7564693DD526E28Dull},  {2048, 0xD32E975821D6519Full}, {2367, 0x293FA8E5173BB5E7ull},
+    };
+    for (const auto& [length, hash] : vectors) {
+        EXPECT_EQ(seq_hash_with_secret(std::string_view(data).substr(0, length), secret), hash) << length;
+    }
 }
 
 TEST(SeqArena, ObjectsAndTextsStayPutAndAligned)

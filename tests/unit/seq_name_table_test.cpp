@@ -73,8 +73,10 @@ TEST(SeqNameTable, KeysMatchExactly)
     EXPECT_FALSE(table.exists("label"));
     EXPECT_FALSE(table.exists("Labe"));
     EXPECT_FALSE(table.exists("Label "));
-    EXPECT_EQ(table["Label"], 1);
-    EXPECT_EQ(table["Label_long"], 2);
+    ASSERT_NE(table.find("Label"), nullptr);
+    EXPECT_EQ(*table.find("Label"), 1);
+    ASSERT_NE(table.find("Label_long"), nullptr);
+    EXPECT_EQ(*table.find("Label_long"), 2);
 }
 
 TEST(SeqNameTable, GrowsAtTheFiftySecondKeyNotTheFiftyFirst)
@@ -106,6 +108,7 @@ TEST(SeqNameTable, GrowthKeepsEveryEntryAndWalksNewBucketsInOrder)
         const uint32_t bucket = SEQ_NAME_TABLE<uint64_t>::hash(key) % table.bucket_count();
         EXPECT_GE(bucket, previous_bucket) << key;
         previous_bucket = bucket;
+        ASSERT_NE(table.find(key), nullptr) << key;
         EXPECT_EQ(*table.find(key), std::stoull(key.substr(6)));
     }
 }
@@ -118,7 +121,7 @@ TEST(SeqNameTable, ReferencesSurviveGrowth)
     for (int i = 0; i < 500; ++i) {
         table["key" + std::to_string(i)];
     }
-    EXPECT_EQ(&table["first"], &first);
+    EXPECT_EQ(table.find("first"), &first);
     EXPECT_EQ(first, "kept");
 }
 

@@ -2,6 +2,8 @@
 // capacity, and every LABEL diagnostic with its exact lines and location.
 #include "test_support.h"
 
+#include <map>
+
 namespace {
 
 const std::string LABEL_SYNTAX = "Syntax: LABEL <label_name> <signal_name>[ | <signal_name>]...";
@@ -34,6 +36,18 @@ std::string labels(int count, const std::string& signals)
     return out;
 }
 
+using LABELS = std::map<std::string, uint64_t>;
+
+/// Every entry of a label table, as the table walks them.
+LABELS entries(const SEQ_NAME_TABLE<uint64_t>& table)
+{
+    LABELS labels;
+    for (const auto& entry : table) {
+        labels.emplace(entry.m_key, entry.m_value);
+    }
+    return labels;
+}
+
 } // namespace
 
 TEST(SeqParseLabels, WordsAddressesAndLabels)
@@ -51,14 +65,9 @@ TEST(SeqParseLabels, WordsAddressesAndLabels)
     EXPECT_EQ(program->m_instructions, (std::vector<uint64_t>{0xB1C3, 0xB1C3, 0x0001, 0x0001, 0xA001}));
     EXPECT_EQ(program->m_instruction_lines,
               (std::vector<uint32_t>{XYZ_LINES, XYZ_LINES + 2, XYZ_LINES + 4, XYZ_LINES + 5, XYZ_LINES + 6}));
-    EXPECT_EQ(program->m_label_addresses.size(), 3u) << "__NL is never entered";
-    EXPECT_FALSE(program->m_label_addresses.exists("__NL"));
-    EXPECT_EQ(program->m_label_addresses["START"], 0u);
-    EXPECT_EQ(program->m_label_addresses["LOOP"], 3u);
-    EXPECT_EQ(program->m_label_addresses["start"], 4u);
-    EXPECT_EQ(program->m_label_words["LOOP"], 0x0001u);
-    EXPECT_EQ(program->m_label_words["start"], 0xA001u);
-    EXPECT_EQ(program->m_label_words.size(), 3u);
+    // Whole tables, read without inserting: __NL is never entered.
+    EXPECT_EQ(entries(program->m_label_addresses), (LABELS{{"START", 0}, {"LOOP", 3}, {"start", 4}}));
+    EXPECT_EQ(entries(program->m_label_words), (LABELS{{"START", 0xB1C3}, {"LOOP", 0x0001}, {"start", 0xA001}}));
 }
 
 TEST(SeqParseLabels, SixtyFourBitWords)

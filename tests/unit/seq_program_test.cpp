@@ -61,9 +61,11 @@ TEST(SeqProgram, DeclarationsEnterClassesAndSignals)
     EXPECT_EQ(c->m_width, 8u);
     EXPECT_EQ(c->m_order, -1);
     EXPECT_EQ(c->m_default_signal, program->m_signals.find("d"));
-    EXPECT_EQ(program->m_signals.find("s")->m_signal_class, c);
-    EXPECT_EQ(program->m_signals.find("s")->m_value, 253u);
-    EXPECT_EQ(program->m_signals.find("s")->get_order(), -1);
+    const SEQ_SIGNAL* s = program->m_signals.find("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_signal_class, c);
+    EXPECT_EQ(s->m_value, 253u);
+    EXPECT_EQ(s->get_order(), -1);
 }
 
 TEST(SeqProgram, SecondDefaultSignalPrintsFourLinesAtTheCurrentLine)

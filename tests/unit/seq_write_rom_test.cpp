@@ -20,12 +20,39 @@ TEST(SeqWriteRom, FormatHex)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.digits);
-        std::string text = "old text";
-        EXPECT_EQ(SEQ_PROGRAM::format_hex(c.size, c.value, text), c.sum);
-        EXPECT_EQ(text, c.digits);
+        SEQ_TEXT_BUFFER text;
+        text.append("0x");
+        EXPECT_EQ(SEQ_PROGRAM::append_hex(text, c.size, c.value), c.sum);
+        EXPECT_EQ(text.view(), "0x" + std::string(c.digits)) << "appended after what was there";
     }
-    std::string text;
-    EXPECT_CHECK_FAILS(SEQ_PROGRAM::format_hex(9, 0, text), "size <= MAX_HEX_BYTES");
+    SEQ_TEXT_BUFFER text;
+    EXPECT_CHECK_FAILS(SEQ_PROGRAM::append_hex(text, 9, 0), "size <= MAX_HEX_BYTES");
+}
+
+TEST(SeqWriteRom, HexDigitsOfAnyCountAndCase)
+{
+    struct CASE {
+        uint32_t digits;
+        uint64_t value;
+        bool lower_case;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {3, 0xABC, false, "ABC"},  // an odd count: a 12-bit word of a $readmemh image
+        {1, 0x1F, false, "F"},
+        {5, 0xABC, false, "00ABC"},
+        {4, 0xBEEF, true, "beef"},
+        {16, 0x0123456789ABCDEF, true, "0123456789abcdef"},
+        {0, 7, false, ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.text);
+        SEQ_TEXT_BUFFER text;
+        SEQ_PROGRAM::append_hex_digits(text, c.digits, c.value, c.lower_case);
+        EXPECT_EQ(text.view(), c.text);
+    }
+    SEQ_TEXT_BUFFER text;
+    EXPECT_CHECK_FAILS(SEQ_PROGRAM::append_hex_digits(text, 17, 0), "digits <= 2 * MAX_HEX_BYTES");
 }
 
 TEST(SeqWriteRom, HexRecords)
@@ -47,6 +74,8 @@ TEST(SeqWriteRom, HexRecords)
         {0, 3, 0, 0, ":00000300FD"},
     };
     for (const CASE& c : cases) {
-        EXPECT_EQ(SEQ_PROGRAM::make_hex_record(c.bytes, c.address, c.type, c.value), c.record);
+        SEQ_TEXT_BUFFER record;
+        SEQ_PROGRAM::append_hex_record(record, c.bytes, c.address, c.type, c.value);
+        EXPECT_EQ(record.view(), c.record);
     }
 }

@@ -3,6 +3,7 @@
 #define TEST_SUPPORT_H
 
 #include "expect_exit_output.h"
+#include "seq_macro_table.h"
 #include "seq_program.h"
 
 #include <memory>
