@@ -2,7 +2,8 @@
 # package (`cpack -G DEB` in a Release build tree).
 #
 # A plain install puts the manual page into share/man/man1 and the README,
-# the user documentation and LICENSE into share/doc/ravlin. The .deb holds the
+# the user documentation, the examples (examples/) and LICENSE into
+# share/doc/ravlin. The .deb holds the
 # same tree under /usr, except that Debian wants the licence in the doc
 # folder's copyright file instead of LICENSE; that file, the changelog and
 # lintian's overrides form the install component `debian`, which plain
@@ -26,12 +27,19 @@ add_custom_command(OUTPUT ${man_page}.gz
 add_custom_target(ravlin_man_page ALL DEPENDS ${man_page}.gz)
 install(FILES ${man_page}.gz DESTINATION share/man/man1)
 
+# The user documentation lies flat in the doc folder, where the README lies
+# too: the installed README's links to docs/<page> lead to <page>.
 file(GLOB user_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/ravlin-*.md)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
+string(REPLACE "](docs/" "](" readme_text "${readme_text}")
+file(WRITE ${CMAKE_BINARY_DIR}/installed-doc/README.md "${readme_text}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+install(FILES ${CMAKE_BINARY_DIR}/installed-doc/README.md
               ${user_docs}
               ${PROJECT_SOURCE_DIR}/docs/tcl-package.md
               ${PROJECT_SOURCE_DIR}/docs/rom-images.md
         DESTINATION ${BRANDLE_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${BRANDLE_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${BRANDLE_DOC_DIR} COMPONENT licence)
 
 # Debian's copyright file: the LICENSE terms in the machine-readable format.
@@ -114,6 +122,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without dpkg-shlibdeps CPack would build a package that lacks the C and C++
+# runtimes among its dependencies: cpack refuses instead.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_deb_tools.cmake)
 # The Tcl package is built against Tcl's stubs and links no libtcl, so
 # dpkg-shlibdeps cannot see that it needs a Tcl 8.6 to be loaded into.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtcl8.6 (>= 8.6.0)")

@@ -152,7 +152,7 @@ def sv_testbench(package, roms, images):
     lines = ["module check_fields;", f"  import {package}::*;", ""]
     for rom in roms:
         lower = rom.prefix.lower()
-        lines.append(f"  {lower}_word_t {rom.name}_rom [{rom.prefix}_DEPTH];")
+        lines.append(f"  {lower}_word_t {rom.name}_rom [0:{rom.prefix}_DEPTH-1];")
     lines += ["  int checks = 0;", "  int failures = 0;", "", "  initial begin"]
     for rom in roms:
         lines.append(f'    $readmemh("{images[rom.name]}", {rom.name}_rom);')
