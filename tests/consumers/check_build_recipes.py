@@ -14,6 +14,10 @@ installed copy (`cmake --install` into a scratch prefix):
   modification times), and once the source is mended the next build compiles
   it, since the outputs are older than the source.
 
+For CMake also: two variants of the same sources (-DCHECK=1 and -DCHECK=0),
+each with an OUTPUT_DIRECTORY of its own and one with ROM_INIT, get every
+output under its own name, their own maps among them.
+
   check_build_recipes.py make|cmake|meson <cmake> <build dir>"""
 import os
 import shutil
@@ -152,6 +156,46 @@ def check(recipe):
     return problems
 
 
+VARIANTS_PROJECT = """cmake_minimum_required(VERSION 3.18)
+project(variants LANGUAGES NONE)
+find_package(ravlin 1.0 REQUIRED)
+ravlin_add_microcode(check AC_SOURCE {sources}/ac.seq INST_SOURCE {sources}/inst.seq
+                     OUTPUT_DIRECTORY with-check DEFINES CHECK=1 ROM_INIT)
+ravlin_add_microcode(plain AC_SOURCE {sources}/ac.seq INST_SOURCE {sources}/inst.seq
+                     OUTPUT_DIRECTORY without-check DEFINES CHECK=0)
+add_custom_target(variants ALL)
+add_dependencies(variants check plain)
+"""
+VARIANT_FILES = {
+    "with-check": ["check.h", "check.v", "check_ac.hex", "check_inst.hex", "check_ac.map", "check_inst.map",
+                   "check_ac_init.c", "check_inst_init.c"],
+    "without-check": ["plain.h", "plain.v", "plain_ac.hex", "plain_inst.hex", "plain_ac.map", "plain_inst.map"],
+}
+
+
+def check_cmake_variants(cmake, prefix, program, work):
+    """Two variants of one pair of sources in one CMake project."""
+    project = os.path.join(work, "variants")
+    os.makedirs(project)
+    with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+        f.write(VARIANTS_PROJECT.format(sources=PROJECT))
+    recipe = RECIPE("cmake", cmake, project, prefix, program)
+    problems = []
+    if not (expect_success(recipe.configure(), "configuring the variants", problems)
+            and expect_success(recipe.build(), "building the variants", problems)):
+        return problems
+    for folder, names in VARIANT_FILES.items():
+        written = sorted(name for name in os.listdir(os.path.join(recipe.build_dir, folder))
+                         if not name.startswith("."))
+        if written != sorted(names):
+            problems.append(f"the variant in {folder} wrote {written}, expected {sorted(names)}")
+    widths = [open(os.path.join(recipe.build_dir, folder, f"{name}_inst.map")).readline().strip()
+              for folder, name in (("with-check", "check"), ("without-check", "plain"))]
+    if widths != ["Info: Memory width: 9 bits (2 bytes)", "Info: Memory width: 8 bits (1 bytes)"]:
+        problems.append(f"the variants' maps do not describe their own words: {widths}")
+    return problems
+
+
 def copy_project(destination):
     """The example project, its files dated well in the past, so that every
     file a build writes is newer than every source."""
@@ -179,10 +223,15 @@ def main():
             copy_project(project)
             problems += [f"{system}, {name}: {problem}"
                          for problem in check(RECIPE(system, cmake, project, package_prefix, program))]
+            if system == "cmake":
+                problems += [f"{system}, {name}: {problem}"
+                             for problem in check_cmake_variants(cmake, package_prefix, program,
+                                                                 os.path.join(work, "variants-" + name.split()[-1]))]
     if problems:
         sys.exit("\n".join(problems))
     print(f"{system}: the example firmware builds, rebuilds only what changed and keeps the outputs of a "
-          "failed compilation, with the build tree's compiler and with an installed one")
+          "failed compilation, with the build tree's compiler and with an installed one"
+          + ("; two variants of one source keep apart" if system == "cmake" else ""))
 
 
 if __name__ == "__main__":
