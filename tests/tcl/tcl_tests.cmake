@@ -49,10 +49,17 @@ else()
 endif()
 
 set(TCL_SCRIPTS options forward help quoting load interp thread nr resolve unload exports)
+# tcltest makes its scratch files (makeFile, makeDirectory) in the working
+# folder and removes them: each run of a script gets a folder of its own, so
+# that the two runs of one script, run at once, cannot remove each other's.
 foreach(script ${TCL_SCRIPTS})
-  add_test(NAME tcl/${script} COMMAND ${TCLSH_PROGRAM} ${TCL_TEST_DIR}/${script}.test)
+  set(work_dir ${CMAKE_CURRENT_BINARY_DIR}/tcl-work)
+  file(MAKE_DIRECTORY ${work_dir}/${script} ${work_dir}/public-${script})
+  add_test(NAME tcl/${script} COMMAND ${TCLSH_PROGRAM} ${TCL_TEST_DIR}/${script}.test
+           WORKING_DIRECTORY ${work_dir}/${script})
   set_tests_properties(tcl/${script} PROPERTIES ENVIRONMENT "${TCL_TCLSH_ENVIRONMENT}" TIMEOUT 120)
-  add_test(NAME tcl-public/${script} COMMAND ${TCLSH_PROGRAM} ${TCL_TEST_DIR}/${script}.test)
+  add_test(NAME tcl-public/${script} COMMAND ${TCLSH_PROGRAM} ${TCL_TEST_DIR}/${script}.test
+           WORKING_DIRECTORY ${work_dir}/public-${script})
   set_tests_properties(tcl-public/${script} PROPERTIES
     ENVIRONMENT "${TCL_TCLSH_ENVIRONMENT};HTCL_PUBLIC_PATH=1" TIMEOUT 120)
 endforeach()
