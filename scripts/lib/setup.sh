@@ -73,3 +73,6 @@ build_targets() {
 build_tree() {
     configure_tree "$@" && build_targets "$1"
 }
+
+# The Windows leg: cross-building with MinGW-w64 and running under Wine.
+source "$ROOT/scripts/lib/windows.sh"
