@@ -73,6 +73,7 @@ int ravlin_main(int argc, const char** argv)
     report_out_of_memory_as_error();
 #endif
     start_memory_logging();
+    forget_warnings();
 
     RAVLIN_OPTIONS options;
     RAVLIN_FILES files;
@@ -102,7 +103,8 @@ int ravlin_main(int argc, const char** argv)
     ac_program->compile();
     link_ac_labels(*ac_program, *inst_program);
     inst_program->compile();
-    write_outputs(*ac_program, *inst_program, files);
+    const std::vector<std::string> command_line(argv, argv + argc);
+    write_outputs(RAVLIN_WRITING{*ac_program, *inst_program, files, command_line, macros});
 
     ac_program.reset();
     inst_program.reset();

@@ -3,7 +3,9 @@
 
 #include "ravlin_files.h"
 #include "seq_program.h"
+#include "seq_diagnostics.h"
 #include "seq_write_fields.h"
+#include "seq_write_report.h"
 
 void write_ac_rom(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
 {
@@ -49,6 +51,11 @@ void write_fields_header(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
 void write_sv_package(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
 {
     write_sv_fields(file, run.m_ac, run.m_inst);
+}
+
+void write_report(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
+{
+    write_html_report(file, SEQ_REPORT_RUN{run.m_ac, run.m_inst, run.m_command_line, run.m_macros, recorded_warnings()});
 }
 
 size_t find_file_option(std::string_view argument)

@@ -12,8 +12,11 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <vector>
 
+class SEQ_MACRO_TABLE;
 class SEQ_OUTPUT_FILE;
 class SEQ_PROGRAM;
 struct RAVLIN_FILES;
@@ -30,12 +33,15 @@ enum RAVLIN_FILE_KIND {
 /// The program a file belongs to.
 enum RAVLIN_PROGRAM { RAVLIN_AC, RAVLIN_INST, RAVLIN_BOTH };
 
-/// What the writers are given: both compiled programs, and the run's files
-/// (a ROM's writer also writes its program's map).
+/// What the writers are given: both compiled programs, the run's files (a
+/// ROM's writer also writes its program's map), and what the report shows of
+/// the run: its command line (the program name first) and its macros.
 struct RAVLIN_WRITING {
     const SEQ_PROGRAM& m_ac;
     const SEQ_PROGRAM& m_inst;
     RAVLIN_FILES& m_files;
+    const std::vector<std::string>& m_command_line;
+    const SEQ_MACRO_TABLE& m_macros;
 };
 
 /// Fills one open output.
@@ -61,6 +67,7 @@ void write_ac_rom_mem(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 void write_inst_rom_mem(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 void write_fields_header(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 void write_sv_package(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
+void write_report(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 
 inline constexpr RAVLIN_FILE_ROW RAVLIN_FILE_TABLE[] = {
     // option           kind           program      value name when required
@@ -89,6 +96,8 @@ inline constexpr RAVLIN_FILE_ROW RAVLIN_FILE_TABLE[] = {
      "C header: both ROMs' sizes, field bits and signal values",           write_fields_header},
     {"-sv_package",    RAVLIN_OUTPUT, RAVLIN_BOTH, nullptr,
      "the same as a SystemVerilog package",                                write_sv_package},
+    {"-report",        RAVLIN_OUTPUT, RAVLIN_BOTH, nullptr,
+     "HTML report: both ROMs' fields, words and labels, decoded",          write_report},
     {"-ac_map",        RAVLIN_MAP,    RAVLIN_AC,   nullptr,
      "AC map listing (default: <AC source>.map)",                          nullptr},
     {"-inst_map",      RAVLIN_MAP,    RAVLIN_INST, nullptr,

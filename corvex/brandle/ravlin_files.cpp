@@ -123,9 +123,9 @@ void open_files(RAVLIN_FILES& files)
     }
 }
 
-void write_outputs(const SEQ_PROGRAM& ac_program, const SEQ_PROGRAM& inst_program, RAVLIN_FILES& files)
+void write_outputs(const RAVLIN_WRITING& run)
 {
-    const RAVLIN_WRITING run{ac_program, inst_program, files};
+    RAVLIN_FILES& files = run.m_files;
     for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
         if (RAVLIN_FILE_TABLE[row].m_write != nullptr && files.m_outputs[row].is_open()) {
             RAVLIN_FILE_TABLE[row].m_write(run, files.m_outputs[row]);

@@ -48,7 +48,7 @@ void check_outputs_are_distinct(const RAVLIN_FILES& files);
 void open_files(RAVLIN_FILES& files);
 
 /// Runs the writer of every open output, in table order.
-void write_outputs(const SEQ_PROGRAM& ac_program, const SEQ_PROGRAM& inst_program, RAVLIN_FILES& files);
+void write_outputs(const RAVLIN_WRITING& run);
 
 /// Closes every file and puts the outputs and maps in place. An output that
 /// could not be written in full (a full disk, say) ends the run with status 1

@@ -13,6 +13,13 @@ const std::string* g_reading_file = nullptr;
 /// -quiet was given.
 bool g_quiet = false;
 
+/// The warnings of the run, as recorded_warnings() gives them.
+std::vector<std::string>& warnings()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+
 void write_text(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 /// Called by operator new when memory runs out. It must not allocate: the
@@ -49,7 +56,15 @@ void print_progress(std::string_view line)
 
 void print_info(std::string_view text) { print_progress(std::string("Info: ").append(text)); }
 
-void print_warning(std::string_view text) { print_line(std::string("Warning: ").append(text)); }
+void print_warning(std::string_view text)
+{
+    print_line(std::string("Warning: ").append(text));
+    warnings().emplace_back(text);
+}
+
+const std::vector<std::string>& recorded_warnings() { return warnings(); }
+
+void forget_warnings() { warnings().clear(); }
 
 void end_run(int status)
 {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Exit status of a run that stops at a user error.
 constexpr int USER_ERROR_STATUS = 1;
@@ -27,6 +28,13 @@ void set_quiet(bool quiet);
 void print_progress(std::string_view line);
 void print_info(std::string_view text);     ///< "Info: " + text, a progress line
 void print_warning(std::string_view text);  ///< "Warning: " + text
+
+/// The texts of the warnings this run has printed so far, in order (without
+/// "Warning: "): every warning passes through here, and the report shows them.
+const std::vector<std::string>& recorded_warnings();
+/// Starts a run's record afresh (the fuzzer runs the compiler many times in
+/// one process).
+void forget_warnings();
 
 /// Ends the process with `status`; the one exit point of the compiler. A
 /// fuzzing build (RAVLIN_FUZZ_BUILD) throws RAVLIN_RUN_ENDED instead, so that

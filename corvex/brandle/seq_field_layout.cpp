@@ -152,44 +152,56 @@ std::string c_include_guard(const std::string& file_name)
     return "RAVLIN_" + (piece.empty() ? std::string("FIELDS_H") : piece);
 }
 
-SEQ_FIELD_LAYOUT field_layout(const SEQ_PROGRAM& program, const std::string& prefix, std::string_view rom,
-                              const std::string& output)
+SEQ_FIELD_LAYOUT field_positions(const SEQ_PROGRAM& program, std::string_view rom)
 {
     RAVLIN_CHECK(program.m_compiled);
-    SEQ_FIELD_LAYOUT layout{prefix, rom, program.m_num_address_bits, program.m_rom_num_words,
+    SEQ_FIELD_LAYOUT layout{std::string(), rom, program.m_num_address_bits, program.m_rom_num_words,
                             program.m_memory_width, {}};
-    IDENTIFIERS identifiers(output, program.m_name);
-    identifiers.claim(prefix + "_ADDRBITS", "the ROM's address bits");
-    identifiers.claim(prefix + "_DEPTH", "the ROM's depth");
-    identifiers.claim(prefix + "_WIDTH", "the ROM's word width");
-
     uint32_t position = program.m_memory_width;
     for (const SEQ_SIGNAL_CLASS* signal_class : program.m_template) {
-        const std::string class_text = "class " + quoted(signal_class->m_name);
         SEQ_FIELD field;
         field.m_class_name = signal_class->m_name;
-        field.m_identifier = identifiers.make(prefix, signal_class->m_name, class_text);
         position -= signal_class->m_width;
         field.m_position = position;
         field.m_width = signal_class->m_width;
         const uint64_t ones = field.m_width >= 64 ? ~uint64_t{0} : (uint64_t{1} << field.m_width) - 1;
         field.m_mask = ones << position;
+        field.m_pad_width = signal_class->m_width - signal_class->m_value_width;
+        field.m_pad_bit = signal_class->m_pad_bit;
         field.m_default = -1;
-        for (const char* item : {"_POS", "_WIDTH", "_MASK", "_DEFAULT"}) {
-            identifiers.claim(field.m_identifier + item, class_text);
-        }
         for (const SEQ_SIGNAL* signal = signal_class->m_first_signal; signal != nullptr;
              signal = signal->m_next_in_class) {
-            const std::string signal_text = "signal " + quoted(signal->m_name) + " of " + class_text;
-            SEQ_FIELD_SIGNAL published{signal->m_name, identifiers.make(field.m_identifier, signal->m_name, signal_text),
-                                       signal->m_value};
-            identifiers.claim(published.m_identifier, signal_text);
             if (signal == signal_class->m_default_signal) {
                 field.m_default = static_cast<int>(field.m_signals.size());
             }
-            field.m_signals.push_back(std::move(published));
+            field.m_signals.push_back(SEQ_FIELD_SIGNAL{signal->m_name, std::string(), signal->m_value, signal});
         }
         layout.m_fields.push_back(std::move(field));
+    }
+    return layout;
+}
+
+SEQ_FIELD_LAYOUT field_layout(const SEQ_PROGRAM& program, const std::string& prefix, std::string_view rom,
+                              const std::string& output)
+{
+    SEQ_FIELD_LAYOUT layout = field_positions(program, rom);
+    layout.m_prefix = prefix;
+    IDENTIFIERS identifiers(output, program.m_name);
+    identifiers.claim(prefix + "_ADDRBITS", "the ROM's address bits");
+    identifiers.claim(prefix + "_DEPTH", "the ROM's depth");
+    identifiers.claim(prefix + "_WIDTH", "the ROM's word width");
+
+    for (SEQ_FIELD& field : layout.m_fields) {
+        const std::string class_text = "class " + quoted(field.m_class_name);
+        field.m_identifier = identifiers.make(prefix, field.m_class_name, class_text);
+        for (const char* item : {"_POS", "_WIDTH", "_MASK", "_DEFAULT"}) {
+            identifiers.claim(field.m_identifier + item, class_text);
+        }
+        for (SEQ_FIELD_SIGNAL& signal : field.m_signals) {
+            const std::string signal_text = "signal " + quoted(signal.m_name) + " of " + class_text;
+            signal.m_identifier = identifiers.make(field.m_identifier, signal.m_name, signal_text);
+            identifiers.claim(signal.m_identifier, signal_text);
+        }
     }
     return layout;
 }

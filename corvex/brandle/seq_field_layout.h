@@ -23,11 +23,13 @@
 #include <vector>
 
 class SEQ_PROGRAM;
+class SEQ_SIGNAL;
 
 struct SEQ_FIELD_SIGNAL {
     std::string_view m_name;   ///< as the source wrote it
     std::string m_identifier;
     uint64_t m_value;          ///< the field's value, not shifted
+    const SEQ_SIGNAL* m_signal;
 };
 
 struct SEQ_FIELD {
@@ -36,6 +38,8 @@ struct SEQ_FIELD {
     uint32_t m_position;            ///< the field's lowest bit in the word
     uint32_t m_width;
     uint64_t m_mask;                ///< the field's bits in place in the word
+    uint32_t m_pad_width;           ///< its top bits that are pad bits (an expanded width), 0: none
+    uint32_t m_pad_bit;             ///< the value of every pad bit
     std::vector<SEQ_FIELD_SIGNAL> m_signals;
     int m_default;                  ///< index into m_signals, or -1: the class has no default
 };
@@ -48,6 +52,11 @@ struct SEQ_FIELD_LAYOUT {
     uint32_t m_width;               ///< word width in bits (0: the source has no template)
     std::vector<SEQ_FIELD> m_fields;
 };
+
+/// The layout of a compiled program without identifiers (they are left
+/// empty, m_prefix too): the names as the source wrote them, and the bits.
+/// `rom` names the ROM. This cannot fail.
+SEQ_FIELD_LAYOUT field_positions(const SEQ_PROGRAM& program, std::string_view rom);
 
 /// The layout of a compiled program. `prefix` is SEQ_AC or SEQ_INST, `rom`
 /// the ROM's name for comments, `output` the file being written (named in

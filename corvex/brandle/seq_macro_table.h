@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class SEQ_MACRO_TABLE {
 public:
@@ -18,6 +20,8 @@ public:
     const std::string_view* find(std::string_view name) const;
     bool exists(std::string_view name) const { return find(name) != nullptr; }
     uint32_t size() const { return m_macros.size(); }
+    /// Every macro as (name, value), in the order each was first defined.
+    std::vector<std::pair<std::string_view, std::string_view>> definitions() const;
 
 private:
     struct MACRO {
@@ -26,6 +30,7 @@ private:
     };
     SEQ_ARENA m_arena;
     SEQ_LOOKUP_TABLE<MACRO> m_macros;
+    std::vector<const MACRO*> m_in_order;  ///< the lookup table keeps no order
 };
 
 #endif

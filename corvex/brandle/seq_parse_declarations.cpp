@@ -138,7 +138,9 @@ void SEQ_PROGRAM::parse_class()
     }
 
     cursor.next_line();
-    const SEQ_SIGNAL_CLASS& signal_class = *declare_class(class_name, expanded_width);
+    SEQ_SIGNAL_CLASS& signal_class = *declare_class(class_name, expanded_width);
+    signal_class.m_value_width = width;
+    signal_class.m_pad_bit = pad_bit;
 
     while (!cursor.eof()) {
         RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");

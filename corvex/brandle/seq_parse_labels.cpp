@@ -48,6 +48,14 @@ void SEQ_PROGRAM::parse_label()
 
     std::vector<SEQ_SIGNAL*>& inst_signals = m_inst_signals;
     parse_instruction_signals(inst_signals, LABEL_SYNTAX);
+    uint64_t named = 0;
+    // A valid template has at most 64 classes; the bound keeps the shift
+    // defined even for a template already reported as too wide.
+    for (size_t i = 0; i < inst_signals.size() && i < 64; ++i) {
+        if (inst_signals[i] != nullptr) {
+            named |= uint64_t{1} << i;
+        }
+    }
     const uint64_t word = build_instruction_word(inst_signals, LABEL_SYNTAX);
 
     if (label != UNNAMED_LABEL) {
@@ -56,6 +64,8 @@ void SEQ_PROGRAM::parse_label()
     }
     m_instructions.push_back(word);
     m_instruction_lines.push_back(cursor.get_cur_line());
+    m_instruction_signals.insert(m_instruction_signals.end(), inst_signals.begin(), inst_signals.end());
+    m_instruction_named.push_back(named);
     cursor.keep_current_line();  // the map shows it
     if (m_instructions.size() > m_rom_num_words) {
         fail_here({"The number of instructions exceed the ROM capacity of " + std::to_string(m_rom_num_words)});

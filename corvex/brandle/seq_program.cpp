@@ -6,8 +6,8 @@
 #include "seq_tokenizer.h"
 
 SEQ_SIGNAL_CLASS::SEQ_SIGNAL_CLASS(std::string_view name, uint32_t width)
-    : m_name(name), m_width(width), m_order(-1), m_default_signal(nullptr), m_first_signal(nullptr),
-      m_last_signal(nullptr)
+    : m_name(name), m_width(width), m_value_width(width), m_pad_bit(0), m_order(-1), m_default_signal(nullptr),
+      m_first_signal(nullptr), m_last_signal(nullptr)
 {
 }
 

@@ -32,6 +32,11 @@ public:
 
     std::string_view m_name;           ///< in the program's arena
     uint32_t m_width;                  ///< field width in the word, 1 to 64
+    /// The width its DEFINE values are written in: m_width unless the CLASS
+    /// line gives an expanded width, whose extra bits, above the value, are
+    /// pad bits that every signal of the class has as m_pad_bit.
+    uint32_t m_value_width;
+    uint32_t m_pad_bit;                ///< 0 or 1
     int32_t m_order;                   ///< position in the template, -1 if not listed
     SEQ_SIGNAL* m_default_signal;      ///< owned by the program's m_signals
     /// The class's signals in the order they were declared, linked through
@@ -143,6 +148,13 @@ public:
     SEQ_NAME_TABLE<uint64_t> m_label_words;      ///< label name to its word
     std::vector<uint64_t> m_instructions;         ///< index = ROM address
     std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
+    /// The signal each word took for each field: m_template.size() entries a
+    /// word, in template order, word 0 first.
+    std::vector<const SEQ_SIGNAL*> m_instruction_signals;
+    /// For each word, which of those its LABEL line named: bit i stands for
+    /// template class i (a template has at most 64 classes); a clear bit is a
+    /// class's default.
+    std::vector<uint64_t> m_instruction_named;
     bool m_compiled;
 
 private:

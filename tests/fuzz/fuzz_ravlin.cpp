@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<const char*> argv = {"ravlin", "-ac_code", "ac.txt", "-inst_code", "inst.txt",
                                      "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
                                      "-ac_rom_init", "ac_init.c", "-inst_rom_init", "inst_init.c",
-                                     "-header", "seq.h", "-vheader", "seq.v"};
+                                     "-header", "seq.h", "-vheader", "seq.v", "-report", "report.html"};
     for (const std::string& arg : macro_args) {
         argv.push_back(arg.c_str());
     }

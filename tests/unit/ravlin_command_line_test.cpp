@@ -40,6 +40,9 @@ TEST(RavlinCommandLine, MacroDefinitions)
         EXPECT_EQ(*macros.find(name), value) << name;
     }
     EXPECT_EQ(macros.size(), 6u);
+    // Listed (for the report) where each was first defined, with its last value.
+    const std::vector<std::pair<std::string_view, std::string_view>> listed(std::begin(expected), std::end(expected));
+    EXPECT_EQ(macros.definitions(), listed);
 }
 
 TEST(RavlinCommandLine, FileOptionsTakeTheNextArgumentWhateverItIs)

@@ -102,11 +102,12 @@ TEST(SeqFieldLayout, FieldsInTemplateOrderWithTheirSignals)
         uint64_t mask;
         std::vector<std::pair<const char*, uint64_t>> signals;
         int default_index;
+        uint32_t pad_width, pad_bit;
     };
     const FIELD expected[] = {
-        {"SEQ_INST_X", 13, 3, 0xE000, {{"SEQ_INST_X_X5", 5}}, 0},
-        {"SEQ_INST_Y", 8, 5, 0x1F00, {{"SEQ_INST_Y_Y1", 0x1D}, {"SEQ_INST_Y_Y2", 0x1E}}, -1},
-        {"SEQ_INST_Z", 0, 8, 0x00FF, {{"SEQ_INST_Z_Z1", 1}, {"SEQ_INST_Z_Z0", 0}}, 1},
+        {"SEQ_INST_X", 13, 3, 0xE000, {{"SEQ_INST_X_X5", 5}}, 0, 0, 0},
+        {"SEQ_INST_Y", 8, 5, 0x1F00, {{"SEQ_INST_Y_Y1", 0x1D}, {"SEQ_INST_Y_Y2", 0x1E}}, -1, 3, 1},
+        {"SEQ_INST_Z", 0, 8, 0x00FF, {{"SEQ_INST_Z_Z1", 1}, {"SEQ_INST_Z_Z0", 0}}, 1, 0, 0},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         const SEQ_FIELD& field = layout.m_fields[i];
@@ -116,6 +117,8 @@ TEST(SeqFieldLayout, FieldsInTemplateOrderWithTheirSignals)
         EXPECT_EQ(field.m_width, expected[i].width);
         EXPECT_EQ(field.m_mask, expected[i].mask);
         EXPECT_EQ(field.m_default, expected[i].default_index);
+        EXPECT_EQ(field.m_pad_width, expected[i].pad_width);
+        EXPECT_EQ(field.m_pad_bit, expected[i].pad_bit);
         ASSERT_EQ(field.m_signals.size(), expected[i].signals.size());
         for (size_t j = 0; j < field.m_signals.size(); ++j) {
             EXPECT_EQ(field.m_signals[j].m_identifier, expected[i].signals[j].first);
@@ -138,6 +141,23 @@ TEST(SeqFieldLayout, WholeWordFieldAndNoTemplate)
     const SEQ_FIELD_LAYOUT none = field_layout(*empty, "SEQ_AC", "AC", "f.h");
     EXPECT_EQ(none.m_width, 0u);
     EXPECT_TRUE(none.m_fields.empty());
+}
+
+TEST(SeqFieldLayout, PositionsNeedNoIdentifiers)
+{
+    // Names that give no identifier, or the same one, are no problem where
+    // only the names and bits are wanted (the report).
+    const std::unique_ptr<SEQ_PROGRAM> program = compiled(
+        "NUMBER\nCLASS a-b 2\nDEFINE a-b <&> 01 DEFAULT\nCLASS a_b 3\nDEFINE a_b ++ 111\nTEMPLATE a-b a_b\n"
+        "LABEL L ++\n");
+    const SEQ_FIELD_LAYOUT layout = field_positions(*program, "Instruction");
+    ASSERT_EQ(layout.m_fields.size(), 2u);
+    EXPECT_EQ(layout.m_fields[0].m_class_name, "a-b");
+    EXPECT_EQ(layout.m_fields[0].m_position, 3u);
+    EXPECT_EQ(layout.m_fields[0].m_signals[0].m_name, "<&>");
+    EXPECT_EQ(layout.m_fields[0].m_signals[0].m_identifier, "");
+    EXPECT_EQ(layout.m_fields[1].m_signals[0].m_name, "++");
+    EXPECT_EQ(layout.m_fields[1].m_signals[0].m_value, 7u);
 }
 
 TEST(SeqFieldLayout, NamesThatClashOrGiveNothingEndTheRun)

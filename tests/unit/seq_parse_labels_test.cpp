@@ -70,6 +70,32 @@ TEST(SeqParseLabels, WordsAddressesAndLabels)
     EXPECT_EQ(entries(program->m_label_words), (LABELS{{"START", 0xB1C3}, {"LOOP", 0x0001}, {"start", 0xA001}}));
 }
 
+TEST(SeqParseLabels, EachWordRecordsItsSignalsAndWhichTheLineNamed)
+{
+    SEQ_MACRO_TABLE macros;
+    // Z has a default; zdef and zsame have the same value, so the value
+    // alone could not tell them apart.
+    std::string source = XYZ;
+    source.insert(source.find("CLASS Q"), "DEFINE Z zsame 00000001\n");
+    std::unique_ptr<SEQ_PROGRAM> program = compile_program(source +
+                                                               "LABEL A x5 y11 zc3\n"
+                                                               "LABEL B y0 x0\n"
+                                                               "LABEL C zsame x0 y0\n",
+                                                           macros);
+    const auto name = [&](size_t word, size_t slot) {
+        return std::string(program->m_instruction_signals[word * 3 + slot]->m_name);
+    };
+    ASSERT_EQ(program->m_instruction_signals.size(), 9u);
+    EXPECT_EQ((std::vector<std::string>{name(0, 0), name(0, 1), name(0, 2)}),
+              (std::vector<std::string>{"x5", "y11", "zc3"}));
+    EXPECT_EQ((std::vector<std::string>{name(1, 0), name(1, 1), name(1, 2)}),
+              (std::vector<std::string>{"x0", "y0", "zdef"}));
+    EXPECT_EQ(name(2, 2), "zsame");
+    // Bit i: template class i was named (X is bit 0).
+    EXPECT_EQ(program->m_instruction_named, (std::vector<uint64_t>{0b111, 0b011, 0b111}));
+    EXPECT_EQ(program->m_instructions[1], program->m_instructions[2]);
+}
+
 TEST(SeqParseLabels, SixtyFourBitWords)
 {
     SEQ_MACRO_TABLE macros;
