@@ -39,6 +39,8 @@ install(FILES ${CMAKE_BINARY_DIR}/installed-doc/README.md
               ${PROJECT_SOURCE_DIR}/docs/tcl-package.md
               ${PROJECT_SOURCE_DIR}/docs/rom-images.md
         DESTINATION ${BRANDLE_DOC_DIR})
+# The screenshots the output page shows.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${BRANDLE_DOC_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${BRANDLE_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${BRANDLE_DOC_DIR} COMPONENT licence)
 

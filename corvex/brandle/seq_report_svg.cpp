@@ -10,7 +10,7 @@
 // down with the page. A field that crosses a lane boundary is a box in each
 // lane, each labelled.
 //
-// Lengths are SVG units, one CSS pixel at full size. Text is monospaced, so
+// Lengths are SVG units, 1.25 CSS pixels at full size. Text is monospaced, so
 // a label's width is known here: one that does not fit its box horizontally
 // is written upright (narrow fields) or shortened with "…"; the field's full
 // name is always in its <title> and in the class table.
@@ -32,6 +32,9 @@ constexpr double LANE_GAP = 14;
 constexpr double MIN_BOX_HEIGHT = 46;
 constexpr double MAX_BOX_HEIGHT = 170;
 constexpr double LEGEND_HEIGHT = 28;
+// The picture's largest size on the page, against its units: a little larger
+// than one pixel each, and smaller where the page is narrower.
+constexpr double DISPLAY_SCALE = 1.25;
 // Font sizes, as in the page's style (svg.fields .name, .range, .bitno), and
 // the advance of a monospaced character.
 constexpr double NAME_SIZE = 14;
@@ -243,6 +246,9 @@ void write_field_diagram(SEQ_OUTPUT_FILE& file, const SEQ_REPORT_ROM& rom)
     const double height = lanes.lanes_bottom() + (any_pad ? LEGEND_HEIGHT : 0) + MARGIN;
     const std::string width_text = number(lanes.width());
     const std::string height_text = number(height);
+    // Whole pixels: a page's width and height attributes take no fractions.
+    const std::string shown_width = std::to_string(static_cast<long>(lanes.width() * DISPLAY_SCALE + 0.5));
+    const std::string shown_height = std::to_string(static_cast<long>(height * DISPLAY_SCALE + 0.5));
     const std::string hatch = rom.m_id + "-hatch";
 
     std::string title = rom.m_title + " word, " + std::to_string(layout.m_width) + " bits, most significant first:";
@@ -251,7 +257,8 @@ void write_field_diagram(SEQ_OUTPUT_FILE& file, const SEQ_REPORT_ROM& rom)
     }
     file.write_line("<figure class=\"diagram\">");
     file.write_line("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"fields\" role=\"img\" viewBox=\"0 0 " +
-                    width_text + " " + height_text + "\" width=\"" + width_text + "\" height=\"" + height_text + "\">");
+                    width_text + " " + height_text + "\" width=\"" + shown_width + "\" height=\"" + shown_height +
+                    "\">");
     file.write_line("<title>" + html_text(title) + ".</title>");
     if (any_pad) {
         file.write_line("<defs><pattern id=\"" + hatch +

@@ -148,7 +148,8 @@ def png_size(path):
 
 
 def run_ravlin(ravlin, folder, args):
-    run = subprocess.run([ravlin] + args, cwd=folder, capture_output=True, text=True, errors="replace")
+    """Runs `args` (the program name first) with the program `ravlin`."""
+    run = subprocess.run(args, executable=ravlin, cwd=folder, capture_output=True, text=True, errors="replace")
     if run.returncode != 0:
         sys.exit(f"ravlin failed ({run.returncode}):\n{run.stdout}{run.stderr}")
     return run.stdout
@@ -293,7 +294,7 @@ def check_layout(page, problems, screenshots, tag):
 
 
 def check_report(ravlin, folder, args, tag, screenshots, docs=None, ac_map_blocked=False):
-    stdout = run_ravlin(ravlin, folder, args[1:])
+    stdout = run_ravlin(ravlin, folder, args)
     report = os.path.join(folder, option(args, "-report"))
     problems = Problems()
     if ac_map_blocked:
@@ -323,13 +324,14 @@ def check_report(ravlin, folder, args, tag, screenshots, docs=None, ac_map_block
 
 
 def write_docs_screenshots(page, folder):
-    """The screenshots the documentation shows: the top of the page, and the
-    instruction ROM's diagram and first words."""
+    """The screenshots the documentation shows: the top of the page, the
+    instruction ROM's diagram and classes, and its first words."""
     page.resize(1280, 860)
     page.evaluate("window.scrollTo(0, 0)")
-    page.screenshot(os.path.join(folder, "report-top.png"), full_page=False)
+    page.screenshot(os.path.join(folder, "report-overview.png"), full_page=False)
     page.evaluate("document.getElementById('inst-layout').scrollIntoView()")
     page.screenshot(os.path.join(folder, "report-instruction-rom.png"), full_page=False)
+    page.resize(1280, 600)
     page.evaluate("document.getElementById('inst-contents').scrollIntoView()")
     page.screenshot(os.path.join(folder, "report-contents.png"), full_page=False)
 
@@ -373,7 +375,6 @@ def main():
             tag = options.what
             if options.what == "warnings":
                 os.mkdir(os.path.join(work, option(args, "-ac_code") + ".map"))
-        args[0] = ravlin
         problems = check_report(ravlin, work, args, tag, screenshots, options.docs_screenshots,
                                 ac_map_blocked=options.what == "warnings")
     if problems:
