@@ -24,6 +24,8 @@ CHROMIUM_FLAGS = [
     "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--disable-default-apps", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
+    # Machines without a shared-memory mount (chroots, containers) still run it.
+    "--disable-dev-shm-usage",
     "--remote-debugging-pipe",
 ]
 
