@@ -70,6 +70,8 @@ const char* const STYLE[] = {
     "  .scroll { overflow: visible; }",
     "  table.contents { width: 100%; font-size: 7pt; }",
     "  table.contents th, table.contents td { white-space: normal; overflow-wrap: anywhere; padding: 1px 2px; }",
+    "  table.contents thead th:nth-child(-n+3), table.contents tbody th, table.contents td.word {",
+    "    white-space: nowrap; overflow-wrap: normal; }",
     "  thead { display: table-header-group; }",
     "  tr { break-inside: avoid; }",
     "  figure.diagram { break-inside: avoid; }",
