@@ -17,7 +17,8 @@
 /// Exit status of a run that stops at a user error.
 constexpr int USER_ERROR_STATUS = 1;
 
-/// Writes one line and flushes.
+/// Writes one line and flushes. When standard output does not take it, the
+/// run ends with status 1 (and every output as it was).
 void print_line(std::string_view line);
 void print_info(std::string_view text);     ///< "Info: " + text
 void print_warning(std::string_view text);  ///< "Warning: " + text

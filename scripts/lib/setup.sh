@@ -12,9 +12,12 @@ BUILD_PACKAGES=(cmake g++ make libxxhash-dev tcl8.6 tcl8.6-dev tcl)
 # our outputs that the tests run: srecord (ROM images), Icarus Verilog and
 # Verilator (Verilog header), groff (the manual page), dpkg-dev and file (the
 # Debian package's dependencies, worked out by dpkg-shlibdeps), Tcl's Thread
-# package (the Tcl package's tests with several threads) and strace (read
-# errors injected into a run).
-TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread strace file)
+# package (the Tcl package's tests with several threads), strace (read and
+# write errors injected into a run, write calls counted), and for the output
+# commit's tests acl (setfacl, getfacl) and e2fsprogs (chattr, and mkfs.ext4
+# where the temporary folder's file system has no append-only attribute).
+TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread strace file
+               acl e2fsprogs)
 PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 # install_missing <package>...: installs those that are not installed yet.
