@@ -1,8 +1,10 @@
 // Everything the compiler asks of the operating system, in one header. The
-// rest of the compiler includes no system header of its own;
-// seq_platform_posix.cpp and seq_platform_posix_names.cpp implement this for
-// Linux (naming each call POSIX lacks where they use it), and a
-// seq_platform_win32.cpp would sit beside them.
+// rest of the compiler includes no system header of its own. For Linux,
+// seq_platform_posix.cpp (the process, its signals and the table of
+// temporaries they clean up), seq_platform_posix_names.cpp (where names lead,
+// plain handles) and seq_platform_posix_commit.cpp (temporaries, the commit,
+// folder locks) implement it, each naming the calls POSIX lacks that it
+// uses; a seq_platform_win32.cpp would sit beside them.
 //
 // What every implementation promises:
 //
@@ -187,6 +189,9 @@ private:
     };
 
     void unlist();
+    /// The process-wide table of temporaries to clean up: a slot, or -1.
+    static int list(const SEQ_TEMPORARY* temporary);
+    static void unlist(int slot);
 
     const SEQ_FILE_TARGET* m_target = nullptr;
     std::string m_name;    ///< its name in the target's folder
