@@ -157,6 +157,9 @@ void write_outputs(const SEQ_PROGRAM& ac_program, const SEQ_PROGRAM& inst_progra
     for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
         if (RAVLIN_FILE_TABLE[row].m_write != nullptr && files.m_outputs[row].is_open()) {
             RAVLIN_FILE_TABLE[row].m_write(run, files.m_outputs[row]);
+            // Complete now: its gathered content goes out, and its memory
+            // serves the next output. A failure is reported at the commit.
+            files.m_outputs[row].close();
         }
     }
 }
@@ -173,15 +176,16 @@ void finish_files(RAVLIN_FILES& files)
             fail("Cannot write " + quoted(files.m_outputs[row].name()));
         }
     }
-    // From here until the run settles nothing interrupts it, and another
-    // run's commit into the same folders waits, or is waited for.
-    files.m_committing.emplace();
+    // Another run's commit into the same folders is waited for (a signal may
+    // still end the run while it waits); from then until the run settles,
+    // nothing interrupts it.
     for (const SEQ_OUTPUT_FILE& output : files.m_outputs) {
         if (output.has_commit()) {
             files.m_locks.add(output.target());
         }
     }
     files.m_locks.lock();
+    files.m_committing.emplace();
     std::string cause;
     // Every target is asked before the first is replaced; the files a rename
     // cannot replace are written last, once every rename has succeeded.

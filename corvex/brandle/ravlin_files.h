@@ -18,8 +18,8 @@ struct RAVLIN_OPTIONS;
 
 /// Every file of a run; the driver owns them for the whole run.
 struct RAVLIN_FILES {
-    /// From the commit until the run settles: interruptions wait, and the
-    /// output folders are locked against other runs. Declared before the
+    /// From the commit until the run settles: the output folders are locked
+    /// against other runs, and interruptions wait. Declared before the
     /// outputs, so that a run ended early puts its outputs back first.
     std::optional<SEQ_INTERRUPTIONS_HELD> m_committing;
     SEQ_FOLDER_LOCKS m_locks;
@@ -48,7 +48,8 @@ void check_outputs_are_distinct(const RAVLIN_FILES& files);
 /// the first that cannot be opened.
 void open_files(RAVLIN_FILES& files);
 
-/// Runs the writer of every open output, in table order.
+/// Runs the writer of every open output, in table order, and completes each
+/// output as its writer finishes (a failure is reported by finish_files).
 void write_outputs(const SEQ_PROGRAM& ac_program, const SEQ_PROGRAM& inst_program, RAVLIN_FILES& files);
 
 /// Closes every file and puts the outputs and maps in place, all or none:

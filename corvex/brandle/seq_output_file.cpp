@@ -108,6 +108,7 @@ bool SEQ_OUTPUT_FILE::close()
     switch (m_target.write_mode()) {
     case SEQ_WRITE_MODE::REPLACE:
         flush();
+        m_content = SEQ_TEXT_BUFFER();
         // Complete even after a failure: its descriptor must go either way.
         m_failed = !m_temporary.complete() || m_failed;
         break;

@@ -3,7 +3,8 @@
 it was before the run or complete with the new content, never cut off. The
 only other file it may leave is a recognisable temporary file. SIGTERM at
 any moment does the same and leaves no temporary file at all: not even when
-it arrives while a temporary is being created.
+it arrives while a temporary is being created. A SIGTERM the caller ignores
+stays ignored.
 
     killed_runs.py <ravlin>
 
@@ -21,7 +22,7 @@ import sys
 import tempfile
 import time
 
-from process_support import ROOT, TEMP_NAME, run
+from process_support import ROOT, TEMP_NAME, copy_example_sources, example_args, run, run_paused, temp_files
 
 ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
         "-ac_rom_init", "ac_init.c", "-inst_rom_init", "inst_init.c", "-header", "seq.h", "-vheader", "seq.v"]
@@ -39,9 +40,23 @@ def outputs_of(folder):
             for name in os.listdir(folder) if not name.endswith(".txt") or name.endswith(".map")}
 
 
+def ignored_signal_stays_ignored(ravlin):
+    """A SIGTERM the caller ignores (nohup, a background job) does not end the run."""
+    with tempfile.TemporaryDirectory(prefix="ravlin-ignored-") as work:
+        copy_example_sources(work)
+
+        def ignore_terms():
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        proc = run_paused(ravlin, work, example_args(), lambda victim: victim.send_signal(signal.SIGTERM),
+                          preexec_fn=ignore_terms)
+        if proc.returncode != 0 or temp_files(work):
+            return [f"a SIGTERM the caller ignores: status {proc.returncode}, left {temp_files(work)}"]
+    return []
+
+
 def main():
     ravlin = sys.argv[1]
-    problems = []
+    problems = ignored_signal_stays_ignored(ravlin)
     with tempfile.TemporaryDirectory(prefix="ravlin-killed-") as work:
         with open(os.path.join(work, "inst.txt"), "w") as f:
             f.write(INST)
