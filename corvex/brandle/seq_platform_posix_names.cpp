@@ -121,13 +121,32 @@ bool folder_status(int folder, struct statx& status)
     return statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &status) == 0;
 }
 
+uid_t effective_user()
+{
+    static const uid_t user = geteuid();
+    return user;
+}
+
+/// Whether this user may write `name` in `folder` (and, for a folder, search
+/// it), as the shell's ">" would find. A file's owner may where its
+/// permission bits say so (an ACL never narrows the owner's), which spares
+/// asking the kernel for the usual case; otherwise the kernel is asked.
+bool may_write(int folder, const char* name, const struct statx& status)
+{
+    const mode_t needed = S_ISDIR(status.stx_mode) ? S_IWUSR | S_IXUSR : S_IWUSR;
+    if (status.stx_uid == effective_user() && (status.stx_mode & needed) == needed) {
+        return true;
+    }
+    return faccessat(folder, name, S_ISDIR(status.stx_mode) ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
+}
+
 /// Whether the kernel would follow the link `link` in `folder` for this
 /// user: with fs.protected_symlinks set, a link in a sticky folder that
 /// everybody may write is followed only for its owner, or when the folder's
 /// owner owns it too. Root is no exception.
 bool kernel_follows(int folder, const struct statx& link)
 {
-    if (link.stx_uid == geteuid()) {
+    if (link.stx_uid == effective_user()) {
         return true;
     }
     struct statx holder;
@@ -190,14 +209,14 @@ SEQ_WRITE_MODE plan_regular(int folder, const std::string& base, const struct st
         return SEQ_WRITE_MODE::REFUSED;
     }
     // A rename would succeed where the shell's ">" would not: ask as ">" would.
-    if (faccessat(folder, base.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (!may_write(folder, base.c_str(), file)) {
         return SEQ_WRITE_MODE::REFUSED;
     }
     struct statx holder;
     if (!folder_status(folder, holder)) {
         return SEQ_WRITE_MODE::REFUSED;
     }
-    const uid_t user = geteuid();
+    const uid_t user = effective_user();
     const bool mount_point = (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
                                  ? has_attribute(file, STATX_ATTR_MOUNT_ROOT)
                                  : file.stx_dev_major != holder.stx_dev_major || file.stx_dev_minor != holder.stx_dev_minor;
@@ -205,7 +224,7 @@ SEQ_WRITE_MODE plan_regular(int folder, const std::string& base, const struct st
     // rename over a file.
     const bool sticky_allows = (holder.stx_mode & S_ISVTX) == 0 || user == 0 || file.stx_uid == user
                                || holder.stx_uid == user;
-    const bool folder_takes_files = faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0
+    const bool folder_takes_files = may_write(folder, ".", holder)
                                     && !has_attribute(holder, STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND);
     if (!mount_point && sticky_allows && folder_takes_files) {
         return SEQ_WRITE_MODE::REPLACE;
