@@ -2,7 +2,7 @@
 """Benchmarks of ravlin and the Tcl extension, side by side with their floors
 and peers in one run; writes the results to docs/performance.md.
 
-    bench/run_benchmarks.py [--quick]
+    bench/run_benchmarks.py [--quick] [--typical]
 
 1. A typical run (the examples), on tmpfs and on the disk's file system,
    against /bin/true and against a static C program that makes the calls a
@@ -251,8 +251,15 @@ def tcl_commands():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quick", action="store_true", help="fewer runs and sizes, for a smoke test")
+    parser.add_argument("--typical", action="store_true",
+                        help="only the typical run: print its table, leave docs/performance.md as it is")
     opts = parser.parse_args()
     build()
+    if opts.typical:
+        typical_lines, typical = typical_run(50 if opts.quick else 400)
+        print("\n".join(typical_lines))
+        print(f"ravlin / true on tmpfs {typical['true']:.3f}, ravlin / one write per output, worst {typical['floor']:.3f}")
+        return
     typical_lines, typical = typical_run(50 if opts.quick else 400)
     sizes = [100_000, 300_000] if opts.quick else [100_000, 300_000, 1_000_000, 3_000_000]
     large_lines, large = large_sources(sizes, 3 if opts.quick else 7)
