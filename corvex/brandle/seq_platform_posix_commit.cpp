@@ -1,8 +1,8 @@
 // Temporaries and the commit on Linux: private files beside the outputs,
 // what a complete one takes over from the file it replaces, the exchange
 // that puts it in place and back, and the folder locks around it all.
-// Beyond POSIX: renameat2 and the attribute calls that copy ACL entries and
-// extended attributes.
+// Beyond POSIX: renameat2, sync_file_range and the attribute calls that copy
+// ACL entries and extended attributes.
 #include "seq_diagnostics.h"
 #include "seq_file_target.h"
 #include "seq_hash.h"
@@ -173,6 +173,11 @@ bool SEQ_TEMPORARY::complete()
     const int fd = static_cast<int>(m_handle);
     if (m_target->kind() == SEQ_FILE_TARGET::EXISTING) {
         take_over(fd, *m_target);
+        // ext4 starts writing a file's data when a rename replaces another
+        // file with it, so that a crash soon after leaves the old content or
+        // the new, not an empty file; an exchange does not, so the writing
+        // is started here (Linux's sync_file_range; nothing waits for it).
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     } else if (fchmod(fd, created_permissions(m_target->folder())) != 0) {
         // As above: the file system has no permissions.
     }
