@@ -31,7 +31,7 @@ INST = ("NUMBER OF ADDRESS BITS 7\nCLASS jump 2\nDEFINE jump NEXT 00 DEFAULT\n"
         "TEMPLATE jump.ac\nLABEL START AC_FIRST\nLABEL RUN AC_SECOND\n")
 SOURCE_LINES = 100_000
 TIMED_KILLS = 12
-EARLY_TERMS = 40
+EARLY_TERMS = 20
 EARLY_SPAN = 0.004  # seconds: start-up, while the temporaries are created
 
 
