@@ -69,10 +69,11 @@ bool has_attribute(const struct statx& status, uint64_t attribute)
     return (status.stx_attributes & status.stx_attributes_mask & attribute) != 0;
 }
 
-/// A name and its links may end in slashes ("sub/"): the name is that of the
-/// folder. The root stays "/".
-std::string without_trailing_slashes(std::string name)
+/// A name or link that ends in a slash ("sub/") names a folder: the name
+/// without the slashes, and whether there were any. The root stays "/".
+std::string without_trailing_slashes(std::string name, bool& names_folder)
 {
+    names_folder = name.size() > 1 && name.back() == '/';
     while (name.size() > 1 && name.back() == '/') {
         name.pop_back();
     }
@@ -281,7 +282,8 @@ SEQ_WRITE_MODE plan_output(const SEQ_FILE_TARGET& target, const struct statx& fi
 
 void seq_follow_name(SEQ_FILE_TARGET& target, bool for_output)
 {
-    const std::string name = without_trailing_slashes(target.m_name);
+    bool names_folder = false;
+    const std::string name = without_trailing_slashes(target.m_name, names_folder);
     int folder = open_folder(AT_FDCWD, folder_of(name));
     std::string base = name == "/" ? "." : base_name_of(name);
     struct statx file {};
@@ -314,7 +316,9 @@ void seq_follow_name(SEQ_FILE_TARGET& target, bool for_output)
         if (!kernel_follows(folder, file) || !read_link(folder, base, link)) {
             break;
         }
-        link = without_trailing_slashes(link);
+        bool link_names_folder = false;
+        link = without_trailing_slashes(link, link_names_folder);
+        names_folder = names_folder || link_names_folder;
         const int next = open_folder(link[0] == '/' ? AT_FDCWD : folder, folder_of(link));
         const int error = errno;
         if (next != folder) {
@@ -327,6 +331,11 @@ void seq_follow_name(SEQ_FILE_TARGET& target, bool for_output)
     }
     target.m_folder = folder;
     target.m_base = base;
+    if (names_folder && !(target.m_kind == SEQ_FILE_TARGET::EXISTING && target.type() == SEQ_FILE_TYPE::FOLDER)) {
+        // "out/" is no file, existing or new: the system would refuse it too.
+        target.m_kind = SEQ_FILE_TARGET::UNRESOLVED;
+        target.m_status = SEQ_FILE_STATUS();
+    }
     if (target.m_kind == SEQ_FILE_TARGET::UNRESOLVED) {
         // What the system reaches by the name, if it reaches anything.
         struct stat status;

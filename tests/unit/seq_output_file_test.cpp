@@ -205,7 +205,8 @@ TEST_F(SeqOutputFile, WriteModesFollowWhatTheNameLeadsTo)
         {"file", SEQ_WRITE_MODE::REPLACE},     {"new", SEQ_WRITE_MODE::REPLACE},
         {"folder", SEQ_WRITE_MODE::REFUSED},   {"fifo", SEQ_WRITE_MODE::DIRECT},
         {"/dev/null", SEQ_WRITE_MODE::DIRECT}, {"to_null", SEQ_WRITE_MODE::DIRECT},
-        {"loop", SEQ_WRITE_MODE::REFUSED},
+        {"loop", SEQ_WRITE_MODE::REFUSED},     {"file/", SEQ_WRITE_MODE::REFUSED},
+        {"new/", SEQ_WRITE_MODE::REFUSED},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
