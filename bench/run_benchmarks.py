@@ -132,8 +132,8 @@ def typical_run(runs):
                                    + outputs, check=True, stdout=out)
                 floor = os.path.join(work, "typical_floor")
                 subprocess.run(["gcc", "-O2", "-static", "-o", floor, source], check=True)
-                (r_wall, r_cpu), (t_wall, _), (f_wall, _) = hyperfine(
-                    [command([RAVLIN] + args), "/bin/true", floor], work, runs, warmup=20)
+                (r_wall, r_cpu), (t_wall, _), (f_wall, _) = interleaved(
+                    [command([RAVLIN] + args), "/bin/true", floor], work, runs)
                 counts = [instructions([RAVLIN] + args, work), instructions(["/bin/true"], work),
                           instructions([floor], work)]
             rows.append(f"| {outputs_label} | {label} | {r_wall:.2f} | {r_cpu:.2f} | {t_wall:.2f} | {f_wall:.2f} "
@@ -147,6 +147,19 @@ def typical_run(runs):
              "| ravlin (k instr.) | /bin/true (k instr.) | static C (k instr.) |",
              "|---|---|---|---|---|---|---|---|---|---|---|"] + rows
     return lines, worst
+
+
+ROUNDS = 9
+
+
+def interleaved(commands, cwd, runs):
+    """hyperfine() in ROUNDS short rounds, so that the load of a shared
+    machine, which drifts over seconds, falls on every command alike: for
+    each command the median of its rounds' medians (and of their CPU times);
+    the ratios of the page are taken of these."""
+    rounds = [hyperfine(commands, cwd, max(runs // ROUNDS, 10), warmup=10) for _ in range(ROUNDS)]
+    return [(statistics.median(r[i][0] for r in rounds), statistics.median(r[i][1] for r in rounds))
+            for i in range(len(commands))]
 
 
 def instructions(argv, cwd):
