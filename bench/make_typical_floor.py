@@ -5,11 +5,11 @@ the system calls a run of ravlin cannot avoid, with the run's output built in.
     make_typical_floor.py <folder of a finished run> <stdout of that run> <output file>...
 
 The program it writes (to standard output) prints the run's standard output
-line by line, reads the two sources (ac.txt and inst.txt) to their ends,
-writes every output line by line with one write() each into a new file
-beside it, and renames those files over the outputs at the end: the same
-open, write and rename calls, without any compiling. Built statically, it is
-what a run would cost if compiling took no time at all.
+line by line (each message must reach a reader at once), reads the two
+sources (ac.txt and inst.txt) to their ends, writes every output with one
+write() into a new file beside it, and renames those files over the outputs
+at the end: the least a run must do, without any compiling. Built
+statically, it is what a run would cost if compiling took no time at all.
 """
 import sys
 
@@ -29,10 +29,9 @@ def main():
         print(f"    {{{c_string(line)}, {len(line)}}},")
     print("};")
     for index, name in enumerate(outputs):
-        lines = open(f"{folder}/{name}", "rb").read().splitlines(keepends=True)
+        content = open(f"{folder}/{name}", "rb").read()
         print(f"static const struct line LINES_{index}[] = {{")
-        for line in lines:
-            print(f"    {{{c_string(line)}, {len(line)}}},")
+        print(f"    {{{c_string(content)}, {len(content)}}},")
         print("};")
     print("static const struct output OUTPUTS[] = {")
     for index, name in enumerate(outputs):

@@ -4,8 +4,9 @@
 // programs (each reads and tokenizes its whole source). The sequence compiles
 // the AC program, makes its labels signals of class "ac" in the instruction
 // program, compiles that, and runs the writers in the order of the file table.
-// The outputs replace their old files only after the last writer: a run that
-// fails at any point leaves them as they were.
+// The outputs replace their old files only after the last writer, and the old
+// files go only once the success line is out: a run that fails at any point
+// leaves them as they were.
 #include "brandle_ravlin.h"
 
 #include "cbl_mem.h"
@@ -13,6 +14,7 @@
 #include "ravlin_files.h"
 #include "seq_diagnostics.h"
 #include "seq_macro_table.h"
+#include "seq_platform.h"
 #include "seq_program.h"
 
 #include <algorithm>
@@ -69,6 +71,7 @@ void link_ac_labels(const SEQ_PROGRAM& ac_program, SEQ_PROGRAM& inst_program)
 
 int ravlin_main(int argc, const char** argv)
 {
+    seq_start_process();
 #ifndef RAVLIN_FUZZ_BUILD
     report_out_of_memory_as_error();
 #endif
@@ -110,5 +113,6 @@ int ravlin_main(int argc, const char** argv)
     inst_program.reset();
     finish_files(files);
     print_info("Microcode compilation successful");
+    settle_files(files);
     return 0;
 }

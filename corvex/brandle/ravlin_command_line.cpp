@@ -10,10 +10,7 @@
 #include "cbl_ver.h"
 #include "seq_diagnostics.h"
 #include "seq_macro_table.h"
-
-#include <climits>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "seq_platform.h"
 
 namespace {
 
@@ -44,16 +41,13 @@ std::string define_macro(const std::string& argument, SEQ_MACRO_TABLE& macros)
 /// folder of this program, when there is one.
 std::string installed_documentation()
 {
-    char program[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length <= 0) {
+    std::string folder = seq_program_path();
+    if (folder.empty()) {
         return std::string();
     }
-    std::string folder(program, static_cast<size_t>(length));
     folder = folder.substr(0, folder.find_last_of('/'));                   // .../bin
     folder = folder.substr(0, folder.find_last_of('/')) + "/share/doc/ravlin";  // .../share/doc/ravlin
-    struct stat status;
-    return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? folder : std::string();
+    return seq_is_folder(folder) ? folder : std::string();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // commit, each a walk over the file table.
 //
 // Nothing a run writes is in place before the run has succeeded: outputs are
-// written beside their final names and renamed at the end (see
-// SEQ_OUTPUT_FILE). A failed run leaves every output as it was.
+// written beside their final names and put in place at the end (see
+// SEQ_OUTPUT_FILE), all or none. A failed run leaves every output as it was.
 #include "ravlin_files.h"
 
 #include "ravlin_command_line.h"
@@ -18,23 +18,56 @@ namespace {
     fail("Cannot open " + quoted(written) + " for writing: it is the same file as " + quoted(other));
 }
 
-[[noreturn]] void fail_open(const std::string& name, const char* mode)
+/// A FIFO, or one of the process's own descriptors (/dev/stdout): written as
+/// a stream, one output after the other, never replaced.
+bool is_stream(const SEQ_FILE_TARGET& target)
 {
-    fail("Cannot open " + quoted(name) + " for " + mode);
+    return target.kind() == SEQ_FILE_TARGET::DESCRIPTOR || target.type() == SEQ_FILE_TYPE::FIFO;
 }
 
-/// Whether writing `written` would destroy `other`. Character devices such as
-/// /dev/null lose nothing when written twice. Several outputs may feed one
-/// FIFO, but a FIFO that is also a source would wait on itself for ever.
+/// Whether writing `written` would destroy `other`. Devices such as /dev/null
+/// lose nothing when written twice. Several outputs may feed one stream, but
+/// a stream that is also a source would wait on itself for ever, or read
+/// what the run writes.
 bool clashes(const SEQ_FILE_TARGET& written, const SEQ_FILE_TARGET& other, bool other_is_source)
 {
-    if (written.type() == S_IFCHR || other.type() == S_IFCHR) {
+    if (written.type() == SEQ_FILE_TYPE::DEVICE || other.type() == SEQ_FILE_TYPE::DEVICE) {
         return false;
     }
-    if (written.type() == S_IFIFO && !other_is_source) {
+    if (is_stream(written) && is_stream(other) && !other_is_source) {
         return false;
     }
     return written.same_file(other);
+}
+
+/// The system's words for why something failed, as the end of a message.
+std::string as_cause(std::string text)
+{
+    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+/// An output or map that could not be put in place. A map is a listing for
+/// people: the old one stays, and the run goes on. An output ends the run,
+/// and every output replaced before it is put back, the last one first (the
+/// two maps may be one file).
+void not_put_in_place(RAVLIN_FILES& files, size_t failed_row, const std::string& cause)
+{
+    SEQ_OUTPUT_FILE& failed = files.m_outputs[failed_row];
+    const std::string message = "Cannot write " + quoted(failed.name()) + ": " + as_cause(cause);
+    // A map beside its source is a listing for people: the old one stays and
+    // the run goes on. A map the command line named is an output like any other.
+    if (RAVLIN_FILE_TABLE[failed_row].m_kind == RAVLIN_MAP && !files.m_named[failed_row]) {
+        failed.discard();
+        print_warning(message);
+        return;
+    }
+    for (size_t row = RAVLIN_FILE_COUNT; row-- > 0;) {
+        files.m_outputs[row].put_back();
+    }
+    fail(message);
 }
 
 /// The rows of every file the run writes: the outputs asked for, and the maps.
@@ -112,12 +145,12 @@ void open_files(RAVLIN_FILES& files)
         if (file.m_kind == RAVLIN_SOURCE) {
             SEQ_SOURCE_FILE& source = files.source(file.m_program);
             if (!source.open()) {
-                fail_open(source.name(), "reading");
+                fail("Cannot open " + quoted(source.name()) + " for reading");
             }
         } else if (files.m_named[row]) {
             SEQ_OUTPUT_FILE& output = files.m_outputs[row];
             if (!output.open()) {
-                fail_open(output.name(), "writing");
+                fail(output.open_failure());
             }
         }
     }
@@ -129,6 +162,9 @@ void write_outputs(const RAVLIN_WRITING& run)
     for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
         if (RAVLIN_FILE_TABLE[row].m_write != nullptr && files.m_outputs[row].is_open()) {
             RAVLIN_FILE_TABLE[row].m_write(run, files.m_outputs[row]);
+            // Complete now: its gathered content goes out, and its memory
+            // serves the next output. A failure is reported at the commit.
+            files.m_outputs[row].close();
         }
     }
 }
@@ -146,11 +182,41 @@ void finish_files(RAVLIN_FILES& files)
             fail("Cannot write " + quoted(files.m_outputs[row].name()));
         }
     }
-    std::vector<SEQ_OUTPUT_FILE*> committed;
+    // Another run's commit into the same folders is waited for (a signal may
+    // still end the run while it waits); from then until the run settles,
+    // nothing interrupts it.
+    for (const SEQ_OUTPUT_FILE& output : files.m_outputs) {
+        if (output.has_commit()) {
+            files.m_locks.add(output.target());
+        }
+    }
+    files.m_locks.lock();
+    files.m_committing.emplace();
+    std::string cause;
+    // Every target is asked before the first is replaced; the files a rename
+    // cannot replace are written last, once every rename has succeeded.
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        if (!files.m_outputs[row].ready(cause)) {
+            not_put_in_place(files, row, cause);
+        }
+    }
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        if (!files.m_outputs[row].replace(cause)) {
+            not_put_in_place(files, row, cause);
+        }
+    }
+    for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
+        if (!files.m_outputs[row].write_in_place(cause)) {
+            not_put_in_place(files, row, cause);
+        }
+    }
+}
+
+void settle_files(RAVLIN_FILES& files)
+{
     for (SEQ_OUTPUT_FILE& output : files.m_outputs) {
-        committed.push_back(&output);
+        output.settle();
     }
-    if (const SEQ_OUTPUT_FILE* failed = commit_outputs(committed)) {
-        fail("Cannot write " + quoted(failed->name()));
-    }
+    files.m_locks.release();
+    files.m_committing.reset();
 }

@@ -1,21 +1,28 @@
 // The compiler's files: where every name leads, the guard against writing
 // over a source or writing one file twice, opening everything before any
 // source is read, running the writers, and putting the outputs in place once
-// the run succeeded. All of it goes through the file table
+// the run succeeded, all or none. All of it goes through the file table
 // (ravlin_file_table.h), in its order.
 #ifndef RAVLIN_FILES_H
 #define RAVLIN_FILES_H
 
 #include "ravlin_file_table.h"
 #include "seq_output_file.h"
+#include "seq_platform.h"
 #include "seq_source_file.h"
 
+#include <optional>
 #include <string>
 
 struct RAVLIN_OPTIONS;
 
 /// Every file of a run; the driver owns them for the whole run.
 struct RAVLIN_FILES {
+    /// From the commit until the run settles: the output folders are locked
+    /// against other runs, and interruptions wait. Declared before the
+    /// outputs, so that a run ended early puts its outputs back first.
+    std::optional<SEQ_INTERRUPTIONS_HELD> m_committing;
+    SEQ_FOLDER_LOCKS m_locks;
     /// The sources, AC first.
     SEQ_SOURCE_FILE m_sources[2];
     /// The outputs and maps, by row of the file table. One that was not asked
@@ -47,12 +54,21 @@ void check_outputs_are_distinct(const RAVLIN_FILES& files);
 /// included); ends the run at the first that cannot be opened.
 void open_files(RAVLIN_FILES& files);
 
-/// Runs the writer of every open output, in table order.
+/// Runs the writer of every open output, in table order, and completes each
+/// output as its writer finishes (a failure is reported by finish_files).
 void write_outputs(const RAVLIN_WRITING& run);
 
-/// Closes every file and puts the outputs and maps in place. An output that
-/// could not be written in full (a full disk, say) ends the run with status 1
-/// instead, and then no output is replaced.
+/// Closes every file and puts the outputs and maps in place, all or none:
+/// every replaced file is kept aside until settle_files(). An output that
+/// could not be written in full (a full disk, say), or put in place, ends the
+/// run with status 1 instead, and then every output is as it was. A map that
+/// cannot be put in place is only a warning; the old map stays.
 void finish_files(RAVLIN_FILES& files);
+
+/// Makes the commit final, once the run has said it succeeded: the replaced
+/// files go, and other runs may commit. (A run that ends before, for
+/// instance because standard output refused the success line, puts every
+/// replaced file back on its way out.)
+void settle_files(RAVLIN_FILES& files);
 
 #endif

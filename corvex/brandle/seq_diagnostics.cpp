@@ -43,6 +43,12 @@ void print_line(std::string_view line)
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    if (std::ferror(stdout)) {
+        // Standard output did not take the message (a full device, a reader
+        // that went away): a run whose messages are lost must not look like a
+        // success. There is nowhere left to say why.
+        end_run(USER_ERROR_STATUS);
+    }
 }
 
 void set_quiet(bool quiet) { g_quiet = quiet; }

@@ -18,7 +18,8 @@
 /// Exit status of a run that stops at a user error.
 constexpr int USER_ERROR_STATUS = 1;
 
-/// Writes one line and flushes.
+/// Writes one line and flushes. When standard output does not take it, the
+/// run ends with status 1 (and every output as it was).
 void print_line(std::string_view line);
 /// -quiet: from now on progress lines (the banner and every "Info: " line)
 /// are dropped, so a successful run prints nothing; warnings and errors are

@@ -2,12 +2,12 @@
 #include "seq_hash.h"
 
 #include "seq_diagnostics.h"
+#include "seq_platform.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
-#include <sys/random.h>
-#include <unistd.h>
 
 // XXH3 is used header-only (every function inline in this file), so the
 // statically linked compiler needs no xxhash library to link against.
@@ -36,10 +36,11 @@ const SECRET& secret()
 {
     static const SECRET the_secret = [] {
         SECRET drawn{};
-        if (getrandom(&drawn, sizeof drawn, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof drawn)) {
-            // No entropy yet (early boot): the clock and the process still make
-            // the secret one an attacker must guess.
-            uint64_t state = static_cast<uint64_t>(time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32)
+        if (!seq_system_random(&drawn, sizeof drawn)) {
+            // No entropy yet (early boot): the clocks and where the process
+            // was loaded still make the secret one an attacker must guess.
+            const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+            uint64_t state = static_cast<uint64_t>(time(nullptr)) ^ (static_cast<uint64_t>(ticks) << 32)
                              ^ reinterpret_cast<uintptr_t>(&drawn);
             for (size_t at = 0; at < sizeof drawn.m_bytes; at += sizeof(uint64_t)) {
                 const uint64_t word = splitmix(state);

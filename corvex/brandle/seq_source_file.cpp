@@ -4,12 +4,7 @@
 
 #include "seq_diagnostics.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -27,22 +22,16 @@ std::string_view without_carriage_return(std::string_view line)
 
 SEQ_SOURCE_FILE::~SEQ_SOURCE_FILE() { close(); }
 
-void SEQ_SOURCE_FILE::resolve(const std::string& name) { m_target = SEQ_FILE_TARGET(name); }
+void SEQ_SOURCE_FILE::resolve(const std::string& name) { m_target = SEQ_FILE_TARGET(name, false); }
 
 bool SEQ_SOURCE_FILE::open()
 {
     close();
-    m_fd = ::open(name().c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
-        return false;
-    }
-    struct stat status;
-    if (fstat(m_fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        close();
-        return false;
-    }
-    m_size_hint = S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
-    return true;
+    SEQ_FILE_STATUS status;
+    m_handle = seq_open_source(name(), status);
+    m_regular = status.m_type == SEQ_FILE_TYPE::REGULAR;
+    m_size_hint = m_regular ? status.m_size : 0;
+    return is_open();
 }
 
 size_t SEQ_SOURCE_FILE::read(char* buffer, size_t size)
@@ -50,26 +39,21 @@ size_t SEQ_SOURCE_FILE::read(char* buffer, size_t size)
     if (!is_open()) {
         return 0;  // read to its end already
     }
-    for (;;) {
-        const ssize_t count = ::read(m_fd, buffer, size);
-        if (count > 0) {
-            return static_cast<size_t>(count);
-        }
-        if (count == 0) {
-            close();  // nothing more to read: the descriptor is not needed any longer
-            return 0;
-        }
-        if (errno != EINTR) {
-            fail("Cannot read " + quoted(name()));
-        }
+    const int64_t count = seq_read(m_handle, buffer, size);
+    if (count < 0) {
+        fail("Cannot read " + quoted(name()));
     }
+    if (count == 0) {
+        close();  // nothing more to read: the handle is not needed any longer
+    }
+    return static_cast<size_t>(count);
 }
 
 void SEQ_SOURCE_FILE::close()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_handle != SEQ_NO_HANDLE) {
+        seq_close(m_handle);
+        m_handle = SEQ_NO_HANDLE;
     }
 }
 
@@ -80,11 +64,9 @@ SEQ_LINE_READER::SEQ_LINE_READER(SEQ_SOURCE_FILE& file)
       // A small source needs no more than its size (and one byte to see its end).
       m_buffer_size(file.size_hint() > 0 && file.size_hint() < READ_BUFFER_SIZE ? file.size_hint() + 1
                                                                                 : READ_BUFFER_SIZE),
-      m_buffer(static_cast<char*>(::operator new(m_buffer_size)))
+      m_buffer(m_block.extend(m_buffer_size))
 {
 }
-
-SEQ_LINE_READER::~SEQ_LINE_READER() { ::operator delete(m_buffer); }
 
 bool SEQ_LINE_READER::refill()
 {
@@ -92,9 +74,27 @@ bool SEQ_LINE_READER::refill()
         return false;
     }
     m_begin = 0;
-    m_end = m_file.read(m_buffer, m_buffer_size);
+    m_end = m_file.is_regular() ? m_file.read(m_buffer, m_buffer_size) : read_whole();
     m_at_end = m_end == 0;
     return !m_at_end;
+}
+
+size_t SEQ_LINE_READER::read_whole()
+{
+    const SEQ_READING_SCOPE reading(m_file.name());
+    m_block.clear();
+    for (;;) {
+        char* at = m_block.extend(READ_BUFFER_SIZE);
+        const size_t count = m_file.read(at, READ_BUFFER_SIZE);
+        m_block.truncate(m_block.size() - READ_BUFFER_SIZE + count);
+        if (count == 0) {
+            break;
+        }
+    }
+    // The stream is closed now: the next refill finds its end.
+    m_buffer = m_block.data();
+    m_buffer_size = m_block.size();
+    return m_block.size();
 }
 
 bool SEQ_LINE_READER::next(std::string_view& line)

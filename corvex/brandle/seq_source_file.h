@@ -5,6 +5,11 @@
 // program: a failed read (an I/O error, /proc/self/mem) ends the run with
 // "Cannot read" instead of looking like the end of the file.
 //
+// A source that is not a regular file (a pipe, a FIFO, a device) is read to
+// its end at its first line, before anything is compiled: when both sources
+// are one stream, the AC program gets all of it, rather than the two
+// programs taking turns at its lines.
+//
 // Lines are read through one fixed buffer and handed out as views into it,
 // so the text of a line the tokenizer skips (blank, comment, excluded) is
 // never copied. Only a line that does not fit in the rest of the buffer is
@@ -15,6 +20,7 @@
 #define SEQ_SOURCE_FILE_H
 
 #include "seq_file_target.h"
+#include "seq_platform.h"
 #include "seq_text_buffer.h"
 
 #include <cstddef>
@@ -37,7 +43,9 @@ public:
     /// Opens the source; false when it cannot be read at all (missing,
     /// unreadable, or a folder, which would otherwise read as an empty file).
     bool open();
-    bool is_open() const { return m_fd >= 0; }
+    bool is_open() const { return m_handle != SEQ_NO_HANDLE; }
+    /// Whether it is a regular file, which may be read as the compiler goes.
+    bool is_regular() const { return m_regular; }
     /// The size of a regular file (a hint for the reader's buffer), else 0.
     uint64_t size_hint() const { return m_size_hint; }
 
@@ -48,7 +56,8 @@ public:
 
 private:
     SEQ_FILE_TARGET m_target;
-    int m_fd = -1;
+    SEQ_HANDLE m_handle = SEQ_NO_HANDLE;
+    bool m_regular = false;
     uint64_t m_size_hint = 0;
 };
 
@@ -59,7 +68,6 @@ private:
 class SEQ_LINE_READER {
 public:
     explicit SEQ_LINE_READER(SEQ_SOURCE_FILE& file);
-    ~SEQ_LINE_READER();
     SEQ_LINE_READER(const SEQ_LINE_READER&) = delete;
     SEQ_LINE_READER& operator=(const SEQ_LINE_READER&) = delete;
 
@@ -72,8 +80,10 @@ public:
 
 private:
     bool refill();
+    size_t read_whole();
 
     SEQ_SOURCE_FILE& m_file;
+    SEQ_TEXT_BUFFER m_block;  // what was read: a buffer's worth, or a whole stream
     size_t m_buffer_size;
     char* m_buffer;
     size_t m_begin = 0;  // the unread part of the buffer

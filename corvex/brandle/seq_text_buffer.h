@@ -23,6 +23,7 @@ public:
     SEQ_TEXT_BUFFER& operator=(const SEQ_TEXT_BUFFER&) = delete;
 
     std::string_view view() const { return std::string_view(m_data, m_size); }
+    char* data() { return m_data; }
     size_t size() const { return m_size; }
 
     SEQ_TEXT_BUFFER& append(std::string_view text)

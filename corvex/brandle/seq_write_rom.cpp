@@ -110,7 +110,7 @@ void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map, bool ma
         print_info("Writing " + map.name() + " ...");
     } else if (!map.open()) {
         // The map is a listing for people; the ROM image is still written in full.
-        print_warning("Cannot open " + quoted(map.name()) + " for writing");
+        print_warning(map.open_failure());
     }
     print_info("Writing " + file.name() + " ...");
 

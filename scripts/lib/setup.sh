@@ -13,11 +13,14 @@ BUILD_PACKAGES=(cmake g++ make libxxhash-dev tcl8.6 tcl8.6-dev tcl dpkg-dev file
 # our outputs that the tests run: srecord (ROM images), Icarus Verilog and
 # Verilator (Verilog header, field layouts), groff (the manual page), Meson
 # and Ninja (the build recipes), Tcl's Thread package (the Tcl package's
-# tests with several threads), strace (read errors injected into a run), and
-# Chromium, a font for its screenshots and tidy (the HTML report, opened in
-# a real browser and validated).
+# tests with several threads), strace (read and write errors injected into a
+# run, write calls counted), acl (setfacl, getfacl) and e2fsprogs (chattr, and
+# mkfs.ext4 where the temporary folder's file system has no append-only
+# attribute) for the output commit's tests, and Chromium, a font for its
+# screenshots and tidy (the HTML report, opened in a real browser and
+# validated).
 TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base meson ninja-build tcl-thread
-               strace chromium fonts-dejavu-core tidy)
+               strace acl e2fsprogs chromium fonts-dejavu-core tidy)
 PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 # install_missing <package>...: installs those that are not installed yet.

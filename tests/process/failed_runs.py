@@ -17,12 +17,12 @@ import os
 import re
 import resource
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
 
-from process_support import (copy_example_sources, example_args, run, snapshot, snapshot_changes, temp_files)
+from process_support import (copy_example_sources, example_args, run, run_paused, snapshot, snapshot_changes,
+                             temp_files)
 
 # One faulty source per kind of source error; the other source stays valid.
 SOURCE_ERRORS = {
@@ -53,8 +53,9 @@ def write(work, name, text):
 
 
 def limit_file_size():
-    # A full disk, as far as the compiler can tell: writes past 1,000 bytes fail.
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    # A full disk, as far as the compiler can tell: writes past 1,000 bytes
+    # fail. SIGXFSZ keeps its default, which would end the process: the
+    # compiler ignores it and reports the failed write instead.
     resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
 
 
@@ -72,6 +73,28 @@ def read_error_part_way(work, args):
     return tracer, args
 
 
+# The leak checker cannot run under ptrace; the other runs check leaks.
+TRACED_ENV = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+
+
+def terminated_as_a_temporary_is_created(ravlin):
+    """SIGTERM the moment the first temporary file has been created (strace
+    delivers it as that openat returns), before the run could list it for
+    clean-up, were the signal not held then. A first traced run finds which
+    openat that is."""
+    def prepare(work, args):
+        with tempfile.TemporaryDirectory(prefix="ravlin-count-") as counting:
+            copy_example_sources(counting)
+            trace = os.path.join(counting, "trace")
+            subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=openat", ravlin] + args, cwd=counting,
+                           capture_output=True, env=TRACED_ENV, timeout=60)
+            calls = [line for line in open(trace) if "openat(" in line]
+        first = next(i for i, line in enumerate(calls) if ".ravlin-" in line) + 1
+        return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=openat",
+                "-e", f"inject=openat:signal=SIGTERM:when={first}"], args
+    return prepare
+
+
 def limit_address_space(megabytes):
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
@@ -85,12 +108,12 @@ class FAILURE:
     def __init__(self, what, prepare, error, status=1, signal_number=None):
         self.what = what
         self.prepare = prepare
-        self.error = re.compile(error)
+        self.error = re.compile(error) if error is not None else None
         self.status = status
         self.signal_number = signal_number
 
 
-def failures(sanitized):
+def failures(sanitized, ravlin):
     found = [
         FAILURE("an unexpected argument", lambda work, args: (args + ["-bogus"], {}),
                 r'Error: Unexpected argument "-bogus"'),
@@ -106,11 +129,12 @@ def failures(sanitized):
         FAILURE("/proc/self/mem as the AC source",
                 lambda work, args: (with_option(args, "-ac_code", "/proc/self/mem"), {}),
                 r'Error: Cannot read "/proc/self/mem"'),
-        # The leak checker cannot run under ptrace; the other runs check leaks.
         FAILURE("an I/O error part-way through inst.txt",
-                lambda work, args: (args, {"tracer": read_error_part_way, "env": dict(
-                    os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")}),
+                lambda work, args: (args, {"tracer": read_error_part_way, "env": TRACED_ENV}),
                 r'Error: Cannot read "inst.txt"'),
+        FAILURE("SIGTERM as the first temporary file is created",
+                lambda work, args: (args, {"tracer": terminated_as_a_temporary_is_created(ravlin), "env": TRACED_ENV}),
+                None, -signal.SIGTERM),
     ]
     for kind, text in SOURCE_ERRORS.items():
         for source in ("ac.txt", "inst.txt"):
@@ -118,7 +142,8 @@ def failures(sanitized):
                 write(work, source, text)
                 return args, {}
             found.append(FAILURE(f"a {kind} error in {source}", prepare, rf"Error: ?{re.escape(source)}\(\d+\): "))
-    for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU, signal.SIGALRM,
+                          signal.SIGVTALRM, signal.SIGPROF, signal.SIGUSR1, signal.SIGUSR2):
         found.append(FAILURE(f"{signal.Signals(signal_number).name} while a source is read", None, "",
                              -signal_number, signal_number))
     if not sanitized:
@@ -145,33 +170,14 @@ def traced_run(tracer, ravlin, args, cwd, **options):
 
 
 def run_interrupted(ravlin, work, args, signal_number):
-    """Runs with a FIFO as the AC source that delivers half the source and
-    then waits; sends the signal once the temporary files exist."""
-    source = open(os.path.join(work, "ac.txt"), "rb").read()
-    status = os.stat(os.path.join(work, "ac.txt"))
-    os.remove(os.path.join(work, "ac.txt"))
-    os.mkfifo(os.path.join(work, "ac.txt"))
-    proc = subprocess.Popen(["ravlin"] + args, executable=ravlin, cwd=work, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
-    with open(os.path.join(work, "ac.txt"), "wb") as fifo:
-        fifo.write(source[:len(source) // 2])
-        fifo.flush()
-        lines = []
-        while not lines or not lines[-1].startswith("Info: Reading"):
-            lines.append(proc.stdout.readline())
+    """Sends the signal while the run waits for the rest of its AC source,
+    once its temporary files exist."""
+    def interrupt(proc):
         if not temp_files(work):
             proc.kill()
             sys.exit("no temporary file exists while the source is read")
         proc.send_signal(signal_number)
-        proc.wait(timeout=30)
-    os.remove(os.path.join(work, "ac.txt"))
-    with open(os.path.join(work, "ac.txt"), "wb") as f:
-        f.write(source)
-    # As it was, whatever the umask: the snapshot compares modes too.
-    os.chmod(os.path.join(work, "ac.txt"), stat.S_IMODE(status.st_mode))
-    os.utime(os.path.join(work, "ac.txt"), ns=(status.st_atime_ns, status.st_mtime_ns))
-    stdout = "".join(lines) + proc.stdout.read()
-    return subprocess.CompletedProcess(proc.args, proc.returncode, stdout, proc.stderr.read())
+    return run_paused(ravlin, work, args, interrupt)
 
 
 def check(ravlin, failure, existing):
@@ -200,7 +206,8 @@ def check(ravlin, failure, existing):
         errors = [line for line in proc.stdout.splitlines() if line.startswith("Error")]
         if proc.returncode != failure.status:
             problems.append(f"exit status {proc.returncode}, expected {failure.status}")
-        if failure.signal_number is None and (not errors or not failure.error.match(errors[0])):
+        if failure.error is not None and failure.signal_number is None and (
+                not errors or not failure.error.match(errors[0])):
             problems.append(f"error line {errors[:1]}, expected /{failure.error.pattern}/")
         if proc.stderr:
             problems.append(f"standard error: {proc.stderr[:300]!r}")
@@ -218,7 +225,7 @@ def main():
     opts = parser.parse_args()
 
     failed = []
-    cases = failures(opts.sanitized)
+    cases = failures(opts.sanitized, os.path.abspath(opts.ravlin))
     for failure in cases:
         for existing in (True, False):
             where = "over earlier outputs" if existing else "without earlier outputs"

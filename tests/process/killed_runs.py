@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """SIGKILL at any moment of a long run leaves every output and map either as
 it was before the run or complete with the new content, never cut off. The
-only other file it may leave is a recognisable temporary file.
+only other file it may leave is a recognisable temporary file. SIGTERM at
+any moment does the same and leaves no temporary file at all: not even when
+it arrives while a temporary is being created. A SIGTERM the caller ignores
+stays ignored.
 
     killed_runs.py <ravlin>
 
 The run compiles a large generated AC source (see bench/make_large_source.py)
 over the outputs of an earlier run of other sources. It is killed after each
-line it prints and at moments spread over its whole duration.
+line it prints and at moments spread over its whole duration; SIGTERM also
+comes at many moments of the first milliseconds, while the temporaries are
+created.
 """
 import os
 import shutil
@@ -17,7 +22,7 @@ import sys
 import tempfile
 import time
 
-from process_support import ROOT, TEMP_NAME, run
+from process_support import ROOT, TEMP_NAME, copy_example_sources, example_args, run, run_paused, temp_files
 
 ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
         "-ac_rom_init", "ac_init.c", "-inst_rom_init", "inst_init.c", "-header", "seq.h", "-vheader", "seq.v"]
@@ -26,6 +31,8 @@ INST = ("NUMBER OF ADDRESS BITS 7\nCLASS jump 2\nDEFINE jump NEXT 00 DEFAULT\n"
         "TEMPLATE jump.ac\nLABEL START AC_FIRST\nLABEL RUN AC_SECOND\n")
 SOURCE_LINES = 100_000
 TIMED_KILLS = 12
+EARLY_TERMS = 20
+EARLY_SPAN = 0.004  # seconds: start-up, while the temporaries are created
 
 
 def outputs_of(folder):
@@ -33,9 +40,23 @@ def outputs_of(folder):
             for name in os.listdir(folder) if not name.endswith(".txt") or name.endswith(".map")}
 
 
+def ignored_signal_stays_ignored(ravlin):
+    """A SIGTERM the caller ignores (nohup, a background job) does not end the run."""
+    with tempfile.TemporaryDirectory(prefix="ravlin-ignored-") as work:
+        copy_example_sources(work)
+
+        def ignore_terms():
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        proc = run_paused(ravlin, work, example_args(), lambda victim: victim.send_signal(signal.SIGTERM),
+                          preexec_fn=ignore_terms)
+        if proc.returncode != 0 or temp_files(work):
+            return [f"a SIGTERM the caller ignores: status {proc.returncode}, left {temp_files(work)}"]
+    return []
+
+
 def main():
     ravlin = sys.argv[1]
-    problems = []
+    problems = ignored_signal_stays_ignored(ravlin)
     with tempfile.TemporaryDirectory(prefix="ravlin-killed-") as work:
         with open(os.path.join(work, "inst.txt"), "w") as f:
             f.write(INST)
@@ -60,16 +81,20 @@ def main():
 
         moments = [("after line", n) for n in range(1, printed + 1)]
         moments += [("after seconds", duration * i / (TIMED_KILLS - 1)) for i in range(TIMED_KILLS)]
-        for how, when in moments:
+        moments = [(signal.SIGKILL, how, when) for how, when in moments] + \
+                  [(signal.SIGTERM, how, when) for how, when in moments] + \
+                  [(signal.SIGTERM, "after seconds", EARLY_SPAN * i / EARLY_TERMS) for i in range(EARLY_TERMS)]
+        for signal_number, how, when in moments:
             victim = subprocess.Popen(["ravlin"] + ARGS, executable=ravlin, cwd=work, stdout=subprocess.PIPE)
             if how == "after line":
                 for _ in range(when):
                     victim.stdout.readline()
             else:
                 time.sleep(when)
-            victim.send_signal(signal.SIGKILL)
+            victim.send_signal(signal_number)
             victim.wait()
             victim.stdout.close()
+            how = f"{signal.Signals(signal_number).name} {how}"
             problems += [f"killed {how} {when}: {name} is gone" for name in old
                          if not os.path.exists(os.path.join(work, name))]
             for name in sorted(os.listdir(work)):
@@ -77,6 +102,8 @@ def main():
                 if name in ("ac.txt", "inst.txt"):
                     continue
                 if TEMP_NAME.match(name):
+                    if signal_number != signal.SIGKILL:
+                        problems.append(f"killed {how} {when}: left behind {name}")
                     os.remove(path)
                     continue
                 content = open(path, "rb").read()
@@ -91,7 +118,7 @@ def main():
                     os.remove(path)
     if problems:
         sys.exit("\n".join(problems))
-    print(f"{len(moments)} kills each left every output old or complete")
+    print(f"{len(moments)} kills each left every output old or complete, and SIGTERM no temporary")
 
 
 if __name__ == "__main__":

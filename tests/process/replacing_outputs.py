@@ -143,8 +143,10 @@ def check_modes(ravlin):
 
 
 def check_unwritable(ravlin):
-    """An output this user may not write, or whose folder takes no new file,
-    is refused at start-up, before any source is read."""
+    """An output this user may not write, or a new one in a folder that takes
+    no new file, is refused at start-up, before any source is read. (An
+    existing file there that this user may write is written in place: see
+    commit_outputs.py.)"""
     problems = []
     as_user = []
     if os.geteuid() == 0:
@@ -153,17 +155,17 @@ def check_unwritable(ravlin):
         as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
     for what, prepare, name in (
             ("a read-only output", lambda work: os.chmod(os.path.join(work, "seq.h"), 0o444), "seq.h"),
-            ("an output in a read-only folder", lambda work: os.chmod(os.path.join(work, "ro"), 0o555), "ro/seq.v")):
+            ("a new output in a read-only folder", lambda work: os.chmod(os.path.join(work, "ro"), 0o555),
+             "ro/new.v")):
         with tempfile.TemporaryDirectory(prefix="ravlin-unwritable-") as work:
             os.chmod(work, 0o777)
             copy_example_sources(work)
             os.mkdir(os.path.join(work, "ro"))
-            for path in ("seq.h", "ro/seq.v"):
-                with open(os.path.join(work, path), "w") as f:
-                    f.write("old\n")
-                os.chmod(os.path.join(work, path), 0o666)
+            with open(os.path.join(work, "seq.h"), "w") as f:
+                f.write("old\n")
+            os.chmod(os.path.join(work, "seq.h"), 0o666)
             prepare(work)
-            args = with_options(vheader="ro/seq.v")
+            args = with_options(vheader="ro/new.v")
             before = snapshot(work)
             proc = subprocess.run(as_user + [ravlin] + args, cwd=work, capture_output=True, text=True, timeout=60)
             want = f'Error: Cannot open "{name}" for writing'

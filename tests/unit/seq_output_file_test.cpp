@@ -1,5 +1,7 @@
-// SEQ_FILE_TARGET and SEQ_OUTPUT_FILE: where names lead, and outputs that
-// replace their old file only when committed, whatever ends the process.
+// SEQ_FILE_TARGET and SEQ_OUTPUT_FILE: where names lead, how each kind of
+// output is written, and outputs that replace their old file only when
+// committed, whatever ends the process. (The cases that need root, another
+// user or a kernel setting are process tests: tests/process/.)
 #include "seq_diagnostics.h"
 #include "seq_output_file.h"
 #include "test_support.h"
@@ -8,9 +10,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +38,11 @@ protected:
         text << std::ifstream(name).rdbuf();
         return text.str();
     }
+    static mode_t mode_of(const std::string& name)
+    {
+        struct stat status;
+        return stat(name.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    }
     /// The names in the folder, sorted, temporary files shown as ".<name>.ravlin-*".
     static std::vector<std::string> listing()
     {
@@ -54,13 +63,37 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    /// The name of the temporary file in the folder, or "".
+    static std::string temporary()
+    {
+        std::string found;
+        DIR* folder = opendir(".");
+        while (dirent* entry = readdir(folder)) {
+            if (std::string(entry->d_name).find(".ravlin-") != std::string::npos) {
+                found = entry->d_name;
+            }
+        }
+        closedir(folder);
+        return found;
+    }
     /// An output over "out.txt" (holding "old") with one new line written.
     static void start_replacing(SEQ_OUTPUT_FILE& output)
     {
         write("out.txt", "old\n");
         output.resolve("out.txt");
+        ASSERT_EQ(output.target().write_mode(), SEQ_WRITE_MODE::REPLACE);
         ASSERT_TRUE(output.open());
         output.write_line("new");
+    }
+    /// Puts a closed output in place the way a run's commit does.
+    static bool commit(SEQ_OUTPUT_FILE& output)
+    {
+        std::string cause;
+        if (!output.ready(cause) || !output.replace(cause) || !output.write_in_place(cause)) {
+            return false;
+        }
+        output.settle();
+        return true;
     }
 
     std::string m_folder;
@@ -79,33 +112,105 @@ TEST_F(SeqOutputFile, TargetsFollowLinksToTheFileTheyFinallyName)
     ASSERT_EQ(symlink("to_file", "chain"), 0);
     ASSERT_EQ(symlink("sub/new", "dangling"), 0);
     ASSERT_EQ(symlink("../file", "sub/up"), 0);
+    ASSERT_EQ(symlink("sub/", "to_sub"), 0);
     ASSERT_EQ(symlink("loop_b", "loop_a"), 0);
     ASSERT_EQ(symlink("loop_a", "loop_b"), 0);
     struct CASE {
         const char* name;
         SEQ_FILE_TARGET::KIND kind;
         const char* path;
-        mode_t type;
+        SEQ_FILE_TYPE type;
     };
     const CASE cases[] = {
-        {"file", SEQ_FILE_TARGET::EXISTING, "file", S_IFREG},
-        {"missing", SEQ_FILE_TARGET::MISSING, "missing", 0},
-        {"chain", SEQ_FILE_TARGET::EXISTING, "./file", S_IFREG},
-        {"dangling", SEQ_FILE_TARGET::MISSING, "./sub/new", 0},
-        {"sub/up", SEQ_FILE_TARGET::EXISTING, "sub/../file", S_IFREG},
-        {"sub", SEQ_FILE_TARGET::EXISTING, "sub", S_IFDIR},
-        {"/dev/null", SEQ_FILE_TARGET::EXISTING, "/dev/null", S_IFCHR},
-        {"loop_a", SEQ_FILE_TARGET::OPAQUE, nullptr, 0},
-        {"no/such/folder/file", SEQ_FILE_TARGET::MISSING, "no/such/folder/file", 0},
+        {"file", SEQ_FILE_TARGET::EXISTING, "file", SEQ_FILE_TYPE::REGULAR},
+        {"missing", SEQ_FILE_TARGET::MISSING, "missing", SEQ_FILE_TYPE::NONE},
+        {"chain", SEQ_FILE_TARGET::EXISTING, "./file", SEQ_FILE_TYPE::REGULAR},
+        {"dangling", SEQ_FILE_TARGET::MISSING, "./sub/new", SEQ_FILE_TYPE::NONE},
+        {"sub/up", SEQ_FILE_TARGET::EXISTING, "sub/../file", SEQ_FILE_TYPE::REGULAR},
+        {"sub", SEQ_FILE_TARGET::EXISTING, "sub", SEQ_FILE_TYPE::FOLDER},
+        {"to_sub", SEQ_FILE_TARGET::EXISTING, "./sub", SEQ_FILE_TYPE::FOLDER},
+        {"/dev/null", SEQ_FILE_TARGET::EXISTING, "/dev/null", SEQ_FILE_TYPE::DEVICE},
+        {"loop_a", SEQ_FILE_TARGET::UNRESOLVED, nullptr, SEQ_FILE_TYPE::NONE},
+        {"no/such/folder/file", SEQ_FILE_TARGET::MISSING, "no/such/folder/file", SEQ_FILE_TYPE::NONE},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        const SEQ_FILE_TARGET target(c.name);
+        const SEQ_FILE_TARGET target(c.name, false);
         EXPECT_EQ(target.kind(), c.kind);
         if (c.path != nullptr) {
             EXPECT_EQ(target.path(), c.path);
         }
         EXPECT_EQ(target.type(), c.type);
+    }
+}
+
+// A name that leads to one of the process's descriptors is that descriptor:
+// writing through it must never replace the file behind it.
+TEST_F(SeqOutputFile, NamesOfTheProcesssOwnDescriptorsAreTheDescriptors)
+{
+    write("behind", "");
+    const int writable = ::open("behind", O_WRONLY);
+    const int read_only = ::open("behind", O_RDONLY);
+    ASSERT_GE(writable, 0);
+    ASSERT_GE(read_only, 0);
+    ASSERT_EQ(symlink(("/dev/fd/" + std::to_string(writable)).c_str(), "to_descriptor"), 0);
+    struct stat behind;
+    ASSERT_EQ(stat("behind", &behind), 0);
+    struct CASE {
+        std::string name;
+        SEQ_WRITE_MODE mode;
+    };
+    const CASE cases[] = {
+        {"/dev/fd/" + std::to_string(writable), SEQ_WRITE_MODE::DESCRIPTOR},
+        {"/proc/self/fd/" + std::to_string(writable), SEQ_WRITE_MODE::DESCRIPTOR},
+        {"to_descriptor", SEQ_WRITE_MODE::DESCRIPTOR},
+        {"/dev/fd/" + std::to_string(read_only), SEQ_WRITE_MODE::REFUSED},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SEQ_FILE_TARGET target(c.name, true);
+        EXPECT_EQ(target.kind(), SEQ_FILE_TARGET::DESCRIPTOR);
+        EXPECT_EQ(target.type(), SEQ_FILE_TYPE::REGULAR);
+        EXPECT_EQ(target.status().m_id.m_file, behind.st_ino);
+        EXPECT_EQ(target.write_mode(), c.mode);
+    }
+    EXPECT_TRUE(SEQ_FILE_TARGET("to_descriptor", false).same_file(SEQ_FILE_TARGET("behind", false)));
+
+    ASSERT_EQ(::write(writable, "before\n", 7), 7);
+    SEQ_OUTPUT_FILE output;
+    output.resolve("/dev/fd/" + std::to_string(writable));
+    ASSERT_TRUE(output.open());
+    output.write_line("through");
+    EXPECT_EQ(read("behind"), "before\nthrough\n");  // at once, at the descriptor's position
+    EXPECT_TRUE(output.close());
+    EXPECT_TRUE(commit(output));
+    EXPECT_EQ(listing(), (NAMES{"behind", "to_descriptor"}));
+    EXPECT_NE(fcntl(writable, F_GETFD), -1);  // still open: it is the caller's
+    ::close(writable);
+    ::close(read_only);
+}
+
+TEST_F(SeqOutputFile, WriteModesFollowWhatTheNameLeadsTo)
+{
+    write("file", "x");
+    ASSERT_EQ(mkdir("folder", 0777), 0);
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    ASSERT_EQ(symlink("loop", "loop"), 0);
+    ASSERT_EQ(symlink("/dev/null", "to_null"), 0);
+    struct CASE {
+        const char* name;
+        SEQ_WRITE_MODE mode;
+    };
+    const CASE cases[] = {
+        {"file", SEQ_WRITE_MODE::REPLACE},     {"new", SEQ_WRITE_MODE::REPLACE},
+        {"folder", SEQ_WRITE_MODE::REFUSED},   {"fifo", SEQ_WRITE_MODE::DIRECT},
+        {"/dev/null", SEQ_WRITE_MODE::DIRECT}, {"to_null", SEQ_WRITE_MODE::DIRECT},
+        {"loop", SEQ_WRITE_MODE::REFUSED},     {"file/", SEQ_WRITE_MODE::REFUSED},
+        {"new/", SEQ_WRITE_MODE::REFUSED},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SEQ_FILE_TARGET(c.name, true).write_mode(), c.mode);
     }
 }
 
@@ -136,11 +241,13 @@ TEST_F(SeqOutputFile, SameFileComparesWhatTheNamesWillWrite)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " / " + c.right);
-        EXPECT_EQ(SEQ_FILE_TARGET(c.left).same_file(SEQ_FILE_TARGET(c.right)), c.same);
-        EXPECT_EQ(SEQ_FILE_TARGET(c.right).same_file(SEQ_FILE_TARGET(c.left)), c.same);
+        EXPECT_EQ(SEQ_FILE_TARGET(c.left, false).same_file(SEQ_FILE_TARGET(c.right, false)), c.same);
+        EXPECT_EQ(SEQ_FILE_TARGET(c.right, false).same_file(SEQ_FILE_TARGET(c.left, false)), c.same);
     }
 }
 
+// The temporary is private (0600) until complete, and nobody sees its lines
+// before the commit.
 TEST_F(SeqOutputFile, ContentReplacesTheOldFileOnlyOnCommit)
 {
     SEQ_OUTPUT_FILE output;
@@ -149,12 +256,49 @@ TEST_F(SeqOutputFile, ContentReplacesTheOldFileOnlyOnCommit)
     line.append("built ").append("in place");
     output.end_line();
     EXPECT_EQ(listing(), (NAMES{".out.txt.ravlin-*", "out.txt"}));
+    EXPECT_EQ(mode_of(temporary()), 0600u);
+    EXPECT_EQ(read(temporary()), "");  // gathered, not yet written
     EXPECT_EQ(read("out.txt"), "old\n");
     ASSERT_TRUE(output.close());
     EXPECT_EQ(read("out.txt"), "old\n");
-    ASSERT_TRUE(output.commit());
+    ASSERT_TRUE(commit(output));
     EXPECT_EQ(read("out.txt"), "new\nbuilt in place\n");
     EXPECT_EQ(listing(), NAMES{"out.txt"});
+}
+
+// replace() keeps the old file aside until settle(); put_back() and
+// discard() undo it, for an existing output and for a new one.
+TEST_F(SeqOutputFile, ReplacedFilesComeBackUntilSettled)
+{
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        if (existing) {
+            write("out.txt", "old\n");
+        } else {
+            unlink("out.txt");
+        }
+        for (const bool by_discard : {false, true}) {
+            SEQ_OUTPUT_FILE output;
+            output.resolve("out.txt");
+            ASSERT_TRUE(output.open());
+            output.write_line("new");
+            ASSERT_TRUE(output.close());
+            std::string cause;
+            ASSERT_TRUE(output.replace(cause)) << cause;
+            EXPECT_EQ(read("out.txt"), "new\n");
+            EXPECT_EQ(listing().size(), existing ? 2u : 1u);  // the old file, aside
+            if (by_discard) {
+                output.discard();
+            } else {
+                output.put_back();
+                output.discard();
+            }
+            EXPECT_EQ(listing(), existing ? NAMES{"out.txt"} : NAMES{});
+            if (existing) {
+                EXPECT_EQ(read("out.txt"), "old\n");
+            }
+        }
+    }
 }
 
 TEST_F(SeqOutputFile, DiscardedOrAbandonedOutputsLeaveTheOldFile)
@@ -168,6 +312,9 @@ TEST_F(SeqOutputFile, DiscardedOrAbandonedOutputsLeaveTheOldFile)
     {
         SEQ_OUTPUT_FILE output;
         start_replacing(output);
+        ASSERT_TRUE(output.close());
+        std::string cause;
+        ASSERT_TRUE(output.replace(cause));
     }
     EXPECT_EQ(listing(), NAMES{"out.txt"});
     EXPECT_EQ(read("out.txt"), "old\n");
@@ -183,14 +330,11 @@ TEST_F(SeqOutputFile, NewFilesGetTheCreateModeAndOldFilesKeepTheirs)
         output.resolve(name);
         ASSERT_TRUE(output.open());
         ASSERT_TRUE(output.close());
-        ASSERT_TRUE(output.commit());
+        ASSERT_TRUE(commit(output));
     }
     umask(umask_before);
-    struct stat status;
-    ASSERT_EQ(stat("kept", &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
-    ASSERT_EQ(stat("fresh", &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(mode_of("kept"), 0640u);
+    EXPECT_EQ(mode_of("fresh"), 0644u);
 }
 
 TEST_F(SeqOutputFile, DevicesAreWrittenDirectlyAndFailedWritesAreReported)
@@ -200,7 +344,7 @@ TEST_F(SeqOutputFile, DevicesAreWrittenDirectlyAndFailedWritesAreReported)
     ASSERT_TRUE(null_output.open());
     null_output.write_line("gone");
     EXPECT_TRUE(null_output.close());
-    EXPECT_TRUE(null_output.commit());
+    EXPECT_TRUE(commit(null_output));
 
     SEQ_OUTPUT_FILE full_output;
     full_output.resolve("/dev/full");
@@ -216,10 +360,11 @@ TEST_F(SeqOutputFile, DevicesAreWrittenDirectlyAndFailedWritesAreReported)
     SEQ_OUTPUT_FILE nowhere;
     nowhere.resolve("no/such/folder/out.txt");
     EXPECT_FALSE(nowhere.open());
+    EXPECT_EQ(nowhere.open_failure(), "Cannot open \"no/such/folder/out.txt\" for writing");
 }
 
 // Whatever ends the process before the commit, the old file stays and the
-// temporary file goes.
+// temporary file goes; after a replace, the old file comes back.
 TEST_F(SeqOutputFile, EveryWayOfEndingTheRunRemovesTheTemporaryFile)
 {
     struct CASE {
@@ -245,19 +390,27 @@ TEST_F(SeqOutputFile, EveryWayOfEndingTheRunRemovesTheTemporaryFile)
          1, ::testing::StrEq("Error: Out of memory while reading \"ac.txt\"\n")});
 #endif
     for (const CASE& c : cases) {
-        SCOPED_TRACE(c.what);
-        SEQ_OUTPUT_FILE output;
-        start_replacing(output);
-        EXPECT_PRINTS_AND_EXITS(c.end(), c.status, c.output);
-        output.discard();
-        EXPECT_EQ(listing(), NAMES{"out.txt"});
-        EXPECT_EQ(read("out.txt"), "old\n");
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (replaced ? ", after the replace" : ""));
+            SEQ_OUTPUT_FILE output;
+            start_replacing(output);
+            if (replaced) {
+                ASSERT_TRUE(output.close());
+                std::string cause;
+                ASSERT_TRUE(output.replace(cause));
+            }
+            EXPECT_PRINTS_AND_EXITS(c.end(), c.status, c.output);
+            output.discard();
+            EXPECT_EQ(listing(), NAMES{"out.txt"});
+            EXPECT_EQ(read("out.txt"), "old\n");
+        }
     }
 }
 
 TEST_F(SeqOutputFile, SignalsThatEndTheRunRemoveTheTemporaryFile)
 {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal_number :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(signal_number);
         EXPECT_EXIT(
             {
