@@ -1,5 +1,6 @@
 # What `cmake --install` adds besides the two deliverables, and the Debian
-# package (`cpack -G DEB` in a Release build tree).
+# package (`cpack -G DEB` in a Release build tree) or, in a Windows tree, the
+# release zip (`cpack -G ZIP`).
 #
 # A plain install puts the manual page into share/man/man1 and the README,
 # the user documentation and LICENSE into share/doc/ravlin. The .deb holds the
@@ -8,8 +9,17 @@
 # lintian's overrides form the install component `debian`, which plain
 # installs leave out, and LICENSE is the component `licence`, which the .deb
 # leaves out.
+#
+# The Windows zip, ravlin-<version>-win64.zip, holds one folder of that name
+# with bin/ravlin.exe, the Tcl package in lib/brandle1.0 (the folder a Tcl for
+# Windows searches beside its own library) and, in doc/, the README, LICENSE
+# and the user documentation with the Windows page; no manual page.
 
-set(BRANDLE_DOC_DIR share/doc/ravlin)
+if(WIN32)
+  set(BRANDLE_DOC_DIR doc)
+else()
+  set(BRANDLE_DOC_DIR share/doc/ravlin)
+endif()
 set(BRANDLE_PACKAGE_CONTACT "Tessaro sequencer tools <ravlin@tessaro.example>" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
 
@@ -24,7 +34,9 @@ add_custom_command(OUTPUT ${man_page}.gz
   COMMENT "Compressing the manual page ravlin(1)"
   VERBATIM)
 add_custom_target(ravlin_man_page ALL DEPENDS ${man_page}.gz)
-install(FILES ${man_page}.gz DESTINATION share/man/man1)
+if(NOT WIN32)
+  install(FILES ${man_page}.gz DESTINATION share/man/man1)
+endif()
 
 file(GLOB user_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/ravlin-*.md)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
@@ -33,6 +45,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/rom-images.md
         DESTINATION ${BRANDLE_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${BRANDLE_DOC_DIR} COMPONENT licence)
+
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION ${BRANDLE_DOC_DIR})
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME ravlin)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_STRIP_FILES ON)
+  # What a plain install puts in, and LICENSE.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};licence;/")
+  include(CPack)
+  return()
+endif()
 
 # Debian's copyright file: the LICENSE terms in the machine-readable format.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)

@@ -56,10 +56,12 @@ configure_file(pkgIndex.tcl.in ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pk
 
 include(${PROJECT_SOURCE_DIR}/cmake/tcl_install_dir.cmake)
 set(BRANDLE_TCL_INSTALL_PACKAGE_DIR ${BRANDLE_TCL_INSTALL_BASE}/brandle${BRANDLE_TCL_VERSION})
+# (On Windows the DLLs are RUNTIME files; their import libraries, ARCHIVE
+# files, are for the test programs only and installed by no package.)
 install(TARGETS corvex_brandle cbl_htcl
         LIBRARY DESTINATION ${BRANDLE_TCL_INSTALL_PACKAGE_DIR}
         RUNTIME DESTINATION ${BRANDLE_TCL_INSTALL_PACKAGE_DIR}
-        ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
+        ARCHIVE DESTINATION lib COMPONENT import-libraries EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pkgIndex.tcl DESTINATION ${BRANDLE_TCL_INSTALL_PACKAGE_DIR})
 
 # `cmake --build <dir> --target brandle_shell`: a tclsh that finds the fresh

@@ -15,10 +15,11 @@
 # docs/windows-notes.md says how long each step takes and what Wine shows
 # that Windows would not.
 
-# dpkg-dev unpacks the source package (dpkg-source); the rest is the cross
-# compiler (both thread models; the toolchain file takes the POSIX one, which
-# has std::thread), its tools (gendef, widl) and a 64-bit Wine.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine dpkg-dev)
+# dpkg-dev unpacks the source package (dpkg-source); googletest holds
+# GoogleTest's sources, which a Windows tree builds for its tests; the rest is
+# the cross compiler (both thread models; the toolchain file takes the POSIX
+# one, which has std::thread), its tools (gendef, widl) and a 64-bit Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine dpkg-dev googletest)
 WINDOWS_HOST=x86_64-w64-mingw32
 WINDOWS_TOOLCHAIN_FILE=$ROOT/cmake/mingw-w64-x86_64.cmake
 WINDOWS_LAUNCHER=$ROOT/tests/windows/wine_run.py
