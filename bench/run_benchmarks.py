@@ -112,6 +112,9 @@ def typical_run(runs):
     images (the run the targets were first measured on), on tmpfs and on the
     disk's file system."""
     example = [line.rstrip("\n") for line in open(os.path.join(ROOT, "examples", "ravlin.args")) if line.strip()]
+    # The examples' field layouts came after the targets: the runs measured stay those of twelve outputs.
+    example = [a for i, a in enumerate(example)
+               if a not in ("-fields_header", "-sv_package") and example[i - 1] not in ("-fields_header", "-sv_package")]
     without_mem = [a for i, a in enumerate(example)
                    if a not in ("-ac_rom_mem", "-inst_rom_mem") and example[i - 1] not in ("-ac_rom_mem", "-inst_rom_mem")]
     rows, worst = [], {"true": 0.0, "floor": 0.0}

@@ -3,7 +3,8 @@
 # release zip (`cpack -G ZIP`).
 #
 # A plain install puts the manual page into share/man/man1 and the README,
-# the user documentation and LICENSE into share/doc/ravlin. The .deb holds the
+# the user documentation, the examples (examples/) and LICENSE into
+# share/doc/ravlin. The .deb holds the
 # same tree under /usr, except that Debian wants the licence in the doc
 # folder's copyright file instead of LICENSE; that file, the changelog and
 # lintian's overrides form the install component `debian`, which plain
@@ -12,8 +13,8 @@
 #
 # The Windows zip, ravlin-<version>-win64.zip, holds one folder of that name
 # with bin/ravlin.exe, the Tcl package in lib/brandle1.0 (the folder a Tcl for
-# Windows searches beside its own library) and, in doc/, the README, LICENSE
-# and the user documentation with the Windows page; no manual page.
+# Windows searches beside its own library) and, in doc/, the README, LICENSE,
+# the user documentation and the examples; no manual page.
 
 if(WIN32)
   set(BRANDLE_DOC_DIR doc)
@@ -38,16 +39,23 @@ if(NOT WIN32)
   install(FILES ${man_page}.gz DESTINATION share/man/man1)
 endif()
 
+# The user documentation lies flat in the doc folder, where the README lies
+# too: the installed README's links to docs/<page> lead to <page>.
 file(GLOB user_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/ravlin-*.md)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
+string(REPLACE "](docs/" "](" readme_text "${readme_text}")
+file(WRITE ${CMAKE_BINARY_DIR}/installed-doc/README.md "${readme_text}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+install(FILES ${CMAKE_BINARY_DIR}/installed-doc/README.md
               ${user_docs}
               ${PROJECT_SOURCE_DIR}/docs/tcl-package.md
               ${PROJECT_SOURCE_DIR}/docs/rom-images.md
+              ${PROJECT_SOURCE_DIR}/docs/windows.md
         DESTINATION ${BRANDLE_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${BRANDLE_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${BRANDLE_DOC_DIR} COMPONENT licence)
 
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION ${BRANDLE_DOC_DIR})
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME ravlin)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -141,6 +149,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without dpkg-shlibdeps CPack would build a package that lacks the C and C++
+# runtimes among its dependencies: cpack refuses instead.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_deb_tools.cmake)
 # The Tcl package is built against Tcl's stubs and links no libtcl, so
 # dpkg-shlibdeps cannot see that it needs a Tcl 8.6 to be loaded into.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtcl8.6 (>= 8.6.0)")

@@ -15,7 +15,10 @@
 #include "seq_macro_table.h"
 #include "seq_program.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,12 +49,19 @@ std::unique_ptr<SEQ_PROGRAM> build_program(SEQ_SOURCE_FILE& source, const SEQ_MA
 
 /// Makes every named AC label a signal of class "ac" in the instruction
 /// program, valued with the label's address, so that instruction lines can
-/// name AC entries. The class gets no default signal.
+/// name AC entries. The class gets no default signal. The signals are
+/// declared in address order, which is the AC source's order of the labels:
+/// the field layouts list them so.
 void link_ac_labels(const SEQ_PROGRAM& ac_program, SEQ_PROGRAM& inst_program)
 {
     inst_program.declare_class("ac", ac_program.m_num_address_bits);
+    std::vector<std::pair<uint64_t, std::string_view>> labels;
     for (const auto& label : ac_program.m_label_addresses) {
-        inst_program.declare_signal(label.m_key, "ac", label.m_value, false);
+        labels.emplace_back(label.m_value, label.m_key);
+    }
+    std::sort(labels.begin(), labels.end());
+    for (const auto& [address, name] : labels) {
+        inst_program.declare_signal(name, "ac", address, false);
     }
 }
 
@@ -78,6 +88,7 @@ int ravlin_main(int argc, const char** argv)
         print_version();
         return 0;
     }
+    set_quiet(options.m_quiet);
     print_banner();
     report_argument_error(scan, program_name);
     check_required_options(options, program_name);

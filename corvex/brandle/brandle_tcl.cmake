@@ -63,6 +63,15 @@ install(TARGETS corvex_brandle cbl_htcl
         RUNTIME DESTINATION ${BRANDLE_TCL_INSTALL_PACKAGE_DIR}
         ARCHIVE DESTINATION lib COMPONENT import-libraries EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_BINARY_DIR}/${BRANDLE_TCL_PACKAGE_DIR}/pkgIndex.tcl DESTINATION ${BRANDLE_TCL_INSTALL_PACKAGE_DIR})
+# The folder was chosen for the configured prefix; `cmake --install --prefix`
+# may put it under one that no tclsh searches, so the install says where it
+# went and what a tclsh then needs.
+if(IS_ABSOLUTE "${BRANDLE_TCL_INSTALL_BASE}")
+  set(tcl_search_dir "${BRANDLE_TCL_INSTALL_BASE}")
+else()
+  set(tcl_search_dir "\${CMAKE_INSTALL_PREFIX}/${BRANDLE_TCL_INSTALL_BASE}")
+endif()
+install(CODE "message(STATUS \"Tcl package: ${tcl_search_dir}/brandle${BRANDLE_TCL_VERSION} (where tclsh does not search ${tcl_search_dir}: lappend auto_path ${tcl_search_dir})\")")
 
 # `cmake --build <dir> --target brandle_shell`: a tclsh that finds the fresh
 # package (`package require ::zentor::brandle`).

@@ -1,5 +1,5 @@
-// The compiler's command line: file options, -D macros, the banner, the usage
-// line, --help and --version, and the required options.
+// The compiler's command line: file options, -D macros, -quiet, the banner,
+// the usage line, --help and --version, and the required options.
 //
 // Option names match whole arguments, case-sensitively; -D is a prefix. An
 // option takes the next argument as its value whatever it looks like, so
@@ -71,6 +71,8 @@ RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options,
             options.m_file_names[row] = argv[i];
         } else if (argument.compare(0, 2, "-D") == 0) {
             scan.m_error = define_macro(argument, macros);
+        } else if (argument == "-quiet") {
+            options.m_quiet = true;
         } else if (argument == "--help") {
             scan.m_request = RAVLIN_REQUEST::HELP;
         } else if (argument == "--version") {
@@ -87,8 +89,8 @@ RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options,
 
 void print_banner()
 {
-    print_line(PRODUCT_NAME);
-    print_line(ver_get_copyright_string());
+    print_progress(PRODUCT_NAME);
+    print_progress(ver_get_copyright_string());
 }
 
 void report_argument_error(const RAVLIN_SCAN& scan, const std::string& program_name)
@@ -129,8 +131,8 @@ void print_help(const std::string& program_name)
         }
     }
     print_line(usage + " [option <file>]... [-D<macro>[=<value>]]...");
-    print_line("Compiles the sequencer's AC and instruction microcode into ROM images, map listings");
-    print_line("(<source>.map), a C header, a Verilog header and, on request, other ROM forms.");
+    print_line("Compiles the sequencer's AC and instruction microcode into ROM images, map listings,");
+    print_line("a C header, a Verilog header and, on request, other ROM forms and the field layouts.");
     print_line("");
     print_line("Options:");
     for (const RAVLIN_FILE_ROW& file : RAVLIN_FILE_TABLE) {
@@ -141,6 +143,7 @@ void print_help(const std::string& program_name)
         }
     }
     print_line("  -D<macro>[=<value>]     defines a macro for `if conditions, numbers and bit strings");
+    print_line("  -quiet                  prints nothing but warnings and errors");
     print_line("  --help                  prints this help");
     print_line("  --version               prints the version");
     print_line("");

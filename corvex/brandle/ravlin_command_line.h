@@ -1,5 +1,5 @@
-// The compiler's command line: file options, -D macros, the banner, the usage
-// line, --help and --version, and the required options.
+// The compiler's command line: file options, -D macros, -quiet, the banner,
+// the usage line, --help and --version, and the required options.
 #ifndef RAVLIN_COMMAND_LINE_H
 #define RAVLIN_COMMAND_LINE_H
 
@@ -15,6 +15,8 @@ struct RAVLIN_OPTIONS {
     /// The file names, by row of the file table; empty until the row's option
     /// is given. Kept exactly as typed: messages show them that way.
     std::array<std::string, RAVLIN_FILE_COUNT> m_file_names;
+    /// -quiet: print nothing but warnings and errors.
+    bool m_quiet = false;
 };
 
 /// What the command line asks for.
@@ -32,7 +34,8 @@ struct RAVLIN_SCAN {
 /// --help or --version in the place of an option. Nothing is printed.
 RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros);
 
-/// The two banner lines that open every compiler run.
+/// The two banner lines that open every compiler run (a progress line: not
+/// under -quiet).
 void print_banner();
 
 /// Ends the run with the scan's error and the usage line, if it found one.

@@ -3,15 +3,16 @@
 
 #include "ravlin_files.h"
 #include "seq_program.h"
+#include "seq_write_fields.h"
 
 void write_ac_rom(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
 {
-    run.m_ac.write_rom(file, run.m_files.map(RAVLIN_AC));
+    run.m_ac.write_rom(file, run.m_files.map(RAVLIN_AC), run.m_files.map_is_named(RAVLIN_AC));
 }
 
 void write_inst_rom(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
 {
-    run.m_inst.write_rom(file, run.m_files.map(RAVLIN_INST));
+    run.m_inst.write_rom(file, run.m_files.map(RAVLIN_INST), run.m_files.map_is_named(RAVLIN_INST));
 }
 
 void write_ac_rom_init(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
@@ -38,6 +39,16 @@ void write_ac_rom_mem(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file) { run.m_
 void write_inst_rom_mem(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
 {
     run.m_inst.write_rom_mem(file, "Instruction");
+}
+
+void write_fields_header(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
+{
+    write_c_fields(file, run.m_ac, run.m_inst);
+}
+
+void write_sv_package(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file)
+{
+    write_sv_fields(file, run.m_ac, run.m_inst);
 }
 
 size_t find_file_option(std::string_view argument)

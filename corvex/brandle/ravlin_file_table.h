@@ -21,8 +21,10 @@ struct RAVLIN_FILES;
 enum RAVLIN_FILE_KIND {
     RAVLIN_SOURCE,  ///< a microcode source, read
     RAVLIN_OUTPUT,  ///< written when its option is given; created before either source is read
-    RAVLIN_MAP,     ///< a source's listing, "<source>.map", opened by its ROM's writer: a
-                    ///< map that cannot be written is only a warning
+    RAVLIN_MAP,     ///< a ROM's listing, always written. Named by its option, it is an output
+                    ///< like the others. Otherwise it is "<source>.map" beside its source,
+                    ///< opened by its ROM's writer, and one that cannot be written is only
+                    ///< a warning
 };
 
 /// The program a file belongs to.
@@ -40,13 +42,13 @@ struct RAVLIN_WRITING {
 using RAVLIN_WRITER = void (*)(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 
 struct RAVLIN_FILE_ROW {
-    const char* m_option;      ///< its option; null for a map, which is named after its source
+    const char* m_option;      ///< its option
     RAVLIN_FILE_KIND m_kind;
     RAVLIN_PROGRAM m_program;
     const char* m_value_name;  ///< required: its value in the usage line and in "<name> not specified";
                                ///< null: optional
     const char* m_help;        ///< what --help says of the option
-    RAVLIN_WRITER m_write;     ///< null for a source and for a map
+    RAVLIN_WRITER m_write;     ///< null for a source and for a map (its ROM's writer writes it)
 };
 
 void write_ac_rom(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
@@ -57,6 +59,8 @@ void write_header(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 void write_vheader(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 void write_ac_rom_mem(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 void write_inst_rom_mem(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
+void write_fields_header(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
+void write_sv_package(const RAVLIN_WRITING& run, SEQ_OUTPUT_FILE& file);
 
 inline constexpr RAVLIN_FILE_ROW RAVLIN_FILE_TABLE[] = {
     // option           kind           program      value name when required
@@ -81,10 +85,14 @@ inline constexpr RAVLIN_FILE_ROW RAVLIN_FILE_TABLE[] = {
      "AC ROM contents for Verilog's $readmemh",                            write_ac_rom_mem},
     {"-inst_rom_mem",  RAVLIN_OUTPUT, RAVLIN_INST, nullptr,
      "instruction ROM contents for Verilog's $readmemh",                   write_inst_rom_mem},
-    {nullptr,          RAVLIN_MAP,    RAVLIN_AC,   nullptr,
-     nullptr,                                                              nullptr},
-    {nullptr,          RAVLIN_MAP,    RAVLIN_INST, nullptr,
-     nullptr,                                                              nullptr},
+    {"-fields_header", RAVLIN_OUTPUT, RAVLIN_BOTH, nullptr,
+     "C header: both ROMs' sizes, field bits and signal values",           write_fields_header},
+    {"-sv_package",    RAVLIN_OUTPUT, RAVLIN_BOTH, nullptr,
+     "the same as a SystemVerilog package",                                write_sv_package},
+    {"-ac_map",        RAVLIN_MAP,    RAVLIN_AC,   nullptr,
+     "AC map listing (default: <AC source>.map)",                          nullptr},
+    {"-inst_map",      RAVLIN_MAP,    RAVLIN_INST, nullptr,
+     "instruction map listing (default: <instruction source>.map)",        nullptr},
 };
 
 constexpr size_t RAVLIN_FILE_COUNT = std::size(RAVLIN_FILE_TABLE);

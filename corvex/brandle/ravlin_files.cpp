@@ -65,10 +65,12 @@ void resolve_files(const RAVLIN_OPTIONS& options, RAVLIN_FILES& files)
         case RAVLIN_OUTPUT:
             if (!name.empty()) {
                 files.m_outputs[row].resolve(name);
+                files.m_named[row] = true;
             }
             break;
         case RAVLIN_MAP:
-            files.m_outputs[row].resolve(map_file_name(files.source(file.m_program).name()));
+            files.m_outputs[row].resolve(name.empty() ? map_file_name(files.source(file.m_program).name()) : name);
+            files.m_named[row] = !name.empty();
             break;
         }
     }
@@ -78,8 +80,8 @@ void check_outputs_are_distinct(const RAVLIN_FILES& files)
 {
     const SEQ_SOURCE_FILE& ac_source = files.source(RAVLIN_AC);
     const SEQ_SOURCE_FILE& inst_source = files.source(RAVLIN_INST);
-    // Compiling one source as both programs is allowed; its two maps then
-    // coincide, and the instruction map simply replaces the AC map.
+    // Compiling one source as both programs is allowed; its two maps beside
+    // it then coincide, and the instruction map simply replaces the AC map.
     const bool one_source = ac_source.target().same_file(inst_source.target());
 
     const std::vector<size_t> written = written_rows(files);
@@ -92,7 +94,8 @@ void check_outputs_are_distinct(const RAVLIN_FILES& files)
         }
         for (size_t j = 0; j < i; ++j) {
             const bool both_maps = RAVLIN_FILE_TABLE[written[i]].m_kind == RAVLIN_MAP
-                                   && RAVLIN_FILE_TABLE[written[j]].m_kind == RAVLIN_MAP;
+                                   && RAVLIN_FILE_TABLE[written[j]].m_kind == RAVLIN_MAP
+                                   && !files.m_named[written[i]] && !files.m_named[written[j]];
             const SEQ_OUTPUT_FILE& earlier = files.m_outputs[written[j]];
             if (!(both_maps && one_source) && clashes(output.target(), earlier.target(), false)) {
                 fail_same_file(output.name(), earlier.name());
@@ -111,9 +114,9 @@ void open_files(RAVLIN_FILES& files)
             if (!source.open()) {
                 fail_open(source.name(), "reading");
             }
-        } else if (file.m_kind == RAVLIN_OUTPUT) {
+        } else if (files.m_named[row]) {
             SEQ_OUTPUT_FILE& output = files.m_outputs[row];
-            if (!output.name().empty() && !output.open()) {
+            if (!output.open()) {
                 fail_open(output.name(), "writing");
             }
         }
@@ -136,9 +139,10 @@ void finish_files(RAVLIN_FILES& files)
         source.close();
     }
     // Every output must be complete before any of them replaces its old file.
-    // (A map's writer has closed it, and dropped it if it failed.)
+    // (The writer of a map beside its source has closed it, and dropped it if
+    // it failed.)
     for (size_t row = 0; row < RAVLIN_FILE_COUNT; ++row) {
-        if (RAVLIN_FILE_TABLE[row].m_kind == RAVLIN_OUTPUT && !files.m_outputs[row].close()) {
+        if (files.m_named[row] && !files.m_outputs[row].close()) {
             fail("Cannot write " + quoted(files.m_outputs[row].name()));
         }
     }

@@ -21,13 +21,19 @@ struct RAVLIN_FILES {
     /// The outputs and maps, by row of the file table. One that was not asked
     /// for (and a source's row) keeps an empty name and is never opened.
     SEQ_OUTPUT_FILE m_outputs[RAVLIN_FILE_COUNT];
+    /// By row: the file was named on the command line. Such a file is an
+    /// output the user asked for, a map included: opened up front, and its
+    /// failure is an error.
+    bool m_named[RAVLIN_FILE_COUNT] = {};
 
     SEQ_SOURCE_FILE& source(RAVLIN_PROGRAM program) { return m_sources[program == RAVLIN_AC ? 0 : 1]; }
     const SEQ_SOURCE_FILE& source(RAVLIN_PROGRAM program) const { return m_sources[program == RAVLIN_AC ? 0 : 1]; }
     SEQ_OUTPUT_FILE& map(RAVLIN_PROGRAM program) { return m_outputs[file_row(RAVLIN_MAP, program)]; }
+    bool map_is_named(RAVLIN_PROGRAM program) const { return m_named[file_row(RAVLIN_MAP, program)]; }
 };
 
-/// Name of the map file written beside a source: the source name + ".map".
+/// Name of the map file written beside a source when -ac_map or -inst_map
+/// does not name it: the source name + ".map".
 std::string map_file_name(const std::string& source_name);
 
 /// Works out where every name of the run leads; each is examined once.
@@ -37,8 +43,8 @@ void resolve_files(const RAVLIN_OPTIONS& options, RAVLIN_FILES& files);
 /// run writes is one of the sources or a file written before it.
 void check_outputs_are_distinct(const RAVLIN_FILES& files);
 
-/// Opens both sources, then prepares every requested output; ends the run at
-/// the first that cannot be opened.
+/// Opens both sources, then prepares every requested output (named maps
+/// included); ends the run at the first that cannot be opened.
 void open_files(RAVLIN_FILES& files);
 
 /// Runs the writer of every open output, in table order.

@@ -10,6 +10,9 @@ namespace {
 /// The source being read, for the out-of-memory message; null otherwise.
 const std::string* g_reading_file = nullptr;
 
+/// -quiet was given.
+bool g_quiet = false;
+
 void write_text(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 /// Called by operator new when memory runs out. It must not allocate: the
@@ -35,7 +38,16 @@ void print_line(std::string_view line)
     std::fflush(stdout);
 }
 
-void print_info(std::string_view text) { print_line(std::string("Info: ").append(text)); }
+void set_quiet(bool quiet) { g_quiet = quiet; }
+
+void print_progress(std::string_view line)
+{
+    if (!g_quiet) {
+        print_line(line);
+    }
+}
+
+void print_info(std::string_view text) { print_progress(std::string("Info: ").append(text)); }
 
 void print_warning(std::string_view text) { print_line(std::string("Warning: ").append(text)); }
 

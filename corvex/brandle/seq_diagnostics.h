@@ -19,7 +19,13 @@ constexpr int USER_ERROR_STATUS = 1;
 
 /// Writes one line and flushes.
 void print_line(std::string_view line);
-void print_info(std::string_view text);     ///< "Info: " + text
+/// -quiet: from now on progress lines (the banner and every "Info: " line)
+/// are dropped, so a successful run prints nothing; warnings and errors are
+/// printed as ever.
+void set_quiet(bool quiet);
+/// A progress line: printed unless the run is quiet.
+void print_progress(std::string_view line);
+void print_info(std::string_view text);     ///< "Info: " + text, a progress line
 void print_warning(std::string_view text);  ///< "Warning: " + text
 
 /// Ends the process with `status`; the one exit point of the compiler. A

@@ -6,12 +6,13 @@
 #include "seq_tokenizer.h"
 
 SEQ_SIGNAL_CLASS::SEQ_SIGNAL_CLASS(std::string_view name, uint32_t width)
-    : m_name(name), m_width(width), m_order(-1), m_default_signal(nullptr)
+    : m_name(name), m_width(width), m_order(-1), m_default_signal(nullptr), m_first_signal(nullptr),
+      m_last_signal(nullptr)
 {
 }
 
 SEQ_SIGNAL::SEQ_SIGNAL(std::string_view name, SEQ_SIGNAL_CLASS* signal_class, uint64_t value)
-    : m_name(name), m_signal_class(signal_class), m_value(value)
+    : m_name(name), m_signal_class(signal_class), m_value(value), m_next_in_class(nullptr)
 {
     RAVLIN_CHECK(signal_class);
 }
@@ -47,6 +48,12 @@ void SEQ_PROGRAM::declare_signal(std::string_view signal_name, std::string_view 
     RAVLIN_CHECK_TEXT(signal_class != nullptr, "m_classes.exists(class_name)");
     SEQ_SIGNAL* signal = m_arena.make<SEQ_SIGNAL>(m_arena.copy(signal_name), signal_class, value);
     m_signals.insert(signal, hash);
+    if (signal_class->m_last_signal == nullptr) {
+        signal_class->m_first_signal = signal;
+    } else {
+        signal_class->m_last_signal->m_next_in_class = signal;
+    }
+    signal_class->m_last_signal = signal;
     if (!is_default) {
         return;
     }

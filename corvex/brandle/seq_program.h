@@ -34,6 +34,10 @@ public:
     uint32_t m_width;                  ///< field width in the word, 1 to 64
     int32_t m_order;                   ///< position in the template, -1 if not listed
     SEQ_SIGNAL* m_default_signal;      ///< owned by the program's m_signals
+    /// The class's signals in the order they were declared, linked through
+    /// their m_next_in_class (the field layouts list them so); null: none.
+    SEQ_SIGNAL* m_first_signal;
+    SEQ_SIGNAL* m_last_signal;
 };
 
 /// A named value of a class.
@@ -45,6 +49,7 @@ public:
     std::string_view m_name;           ///< in the program's arena
     SEQ_SIGNAL_CLASS* m_signal_class;  ///< never null
     uint64_t m_value;                  ///< already extended to the class's width
+    SEQ_SIGNAL* m_next_in_class;       ///< the class's next signal in declaration order
 };
 
 class SEQ_PROGRAM {
@@ -105,9 +110,11 @@ public:
     static void append_hex_record(SEQ_TEXT_BUFFER& text, uint32_t byte_count, uint32_t address, uint32_t type,
                                   uint64_t value);
     /// The ROM image (one record per ROM word, then the end record) into the
-    /// open `file`, and the map listing into `map`, which it opens itself (a
-    /// map that cannot be written is only a warning).
-    void write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const;
+    /// open `file`, and the map listing into `map`. A map the command line
+    /// named (`map_named`) is open already and is closed with the outputs;
+    /// otherwise the writer opens and closes it itself, and a map that cannot
+    /// be written is only a warning.
+    void write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map, bool map_named) const;
     /// The ROM contents as Verilog's $readmemh reads them: a comment line,
     /// then every ROM word in address order, one per line, as hexadecimal
     /// digits of the word's full width. `rom` names the ROM in the comment.

@@ -98,13 +98,17 @@ void SEQ_PROGRAM::write_rom_mem(SEQ_OUTPUT_FILE& file, const std::string& rom) c
     }
 }
 
-void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const
+void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map, bool map_named) const
 {
     RAVLIN_CHECK(m_compiled);
     RAVLIN_CHECK(file.is_open());
     const uint32_t bytes = bytes_for_bits(m_memory_width);
 
-    if (!map.open()) {
+    if (map_named) {
+        // Asked for by name: opened with the other outputs, and closed with them.
+        RAVLIN_CHECK(map.is_open());
+        print_info("Writing " + map.name() + " ...");
+    } else if (!map.open()) {
         // The map is a listing for people; the ROM image is still written in full.
         print_warning("Cannot open " + quoted(map.name()) + " for writing");
     }
@@ -147,7 +151,7 @@ void SEQ_PROGRAM::write_rom(SEQ_OUTPUT_FILE& file, SEQ_OUTPUT_FILE& map) const
         write_map_entry(map, m_rom_num_words, "__EOF", end_record.view());
     }
     file.end_line();
-    if (map.is_open()) {
+    if (!map_named && map.is_open()) {
         if (!map.close()) {
             // The earlier map stays in place rather than a cut-off one.
             map.discard();

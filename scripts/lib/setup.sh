@@ -4,17 +4,18 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What building ravlin and the Tcl package needs: build tools, xxHash's
-# header (the compiler's seeded hash, used header-only) and Tcl 8.6 (its
+# header (the compiler's seeded hash, used header-only), Tcl 8.6 (its
 # headers, library and stub library; `tcl` gives the plain `tclsh` command the
-# documentation uses). Tk is not needed.
-BUILD_PACKAGES=(cmake g++ make libxxhash-dev tcl8.6 tcl8.6-dev tcl)
+# documentation uses; Tk is not needed), and dpkg-dev and file, with which
+# `cpack -G DEB` works out the Debian package's dependencies (dpkg-shlibdeps).
+BUILD_PACKAGES=(cmake g++ make libxxhash-dev tcl8.6 tcl8.6-dev tcl dpkg-dev file)
 # What the test suite needs besides: GoogleTest, Python, the real consumers of
 # our outputs that the tests run: srecord (ROM images), Icarus Verilog and
-# Verilator (Verilog header), groff (the manual page), dpkg-dev and file (the
-# Debian package's dependencies, worked out by dpkg-shlibdeps), Tcl's Thread
-# package (the Tcl package's tests with several threads) and strace (read
-# errors injected into a run).
-TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base dpkg-dev tcl-thread strace file)
+# Verilator (Verilog header, field layouts), groff (the manual page), Meson
+# and Ninja (the build recipes), Tcl's Thread package (the Tcl package's
+# tests with several threads) and strace (read errors injected into a run).
+TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base meson ninja-build tcl-thread
+               strace)
 PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 
 # install_missing <package>...: installs those that are not installed yet.

@@ -7,8 +7,13 @@ searches for that prefix, so that `package require` finds it there.
 
   check_install.py <cmake> <build dir> <prefix> <tclsh>
 
-Exits 77 (skipped) when the tclsh searches nothing under the prefix: the
-package then goes to <prefix>/lib and needs an auto_path entry."""
+Also `cmake --install --prefix` into a folder no tclsh searches: the install
+says where the Tcl package went and which auto_path entry it needs, and
+`package require` finds it with that entry.
+
+Exits 77 (skipped) when the tclsh searches nothing under the configured
+prefix: the package then goes to <prefix>/lib and needs an auto_path entry."""
+import re
 import os
 import subprocess
 import sys
@@ -30,9 +35,34 @@ def stock_search_path(tclsh):
     return [os.path.normpath(line) for line in run.stdout.splitlines() if line]
 
 
+# The line `cmake --install` prints about the Tcl package.
+TCL_ADVICE = re.compile(r"^-- Tcl package: (\S+) \(where tclsh does not search (\S+): lappend auto_path (\S+)\)$",
+                        re.MULTILINE)
+
+
+def check_other_prefix(cmake, build_dir, tclsh):
+    """An install under a prefix given at install time: the advice it prints
+    is right."""
+    with tempfile.TemporaryDirectory(prefix="ravlin-opt-") as other:
+        prefix = os.path.join(other, "opt")
+        run = subprocess.run([cmake, "--install", build_dir, "--prefix", prefix], check=True, capture_output=True,
+                             text=True)
+        advice = TCL_ADVICE.search(run.stdout)
+        if not advice:
+            return [f"cmake --install --prefix {prefix} does not say where the Tcl package went:\n{run.stdout}"]
+        package_dir, search_dir, entry = advice.groups()
+        problems = check_package_dir(package_dir)
+        if entry != search_dir or os.path.dirname(package_dir) != search_dir:
+            problems.append(f"the advice does not add the package's parent folder to auto_path: {advice.group(0)}")
+        return problems + require_package(tclsh, [entry], inside=other)
+
+
 def main():
     cmake, build_dir, prefix, tclsh = sys.argv[1:5]
     prefix = os.path.normpath(prefix)
+    problems = check_other_prefix(cmake, build_dir, tclsh)
+    if problems:
+        sys.exit("\n".join(problems))
     search_path = stock_search_path(tclsh)
     if not any(entry == prefix or entry.startswith(prefix + os.sep) for entry in search_path):
         print(f"{tclsh} searches nothing under {prefix}: {search_path}")

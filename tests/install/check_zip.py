@@ -2,8 +2,8 @@
 """The Windows release zip of a Windows build tree: `cpack -G ZIP` builds
 ravlin-<version>-win64.zip, which holds one folder of that name with the Tcl
 package in lib/brandle1.0 (its DLLs and index, no import library), the
-documentation and LICENSE in doc/, and bin/ravlin.exe when the tree built the
-compiler; extracted, the package loads from it into the Tcl for Windows'
+documentation, the examples and LICENSE in doc/, and bin/ravlin.exe when the
+tree built the compiler; extracted, the package loads from it into the Tcl for Windows'
 tclsh86.exe, under Wine, through Tcl's own package search.
 
   check_zip.py <cpack> <build dir> <tclsh86.exe> <Wine prefix>"""
@@ -34,7 +34,9 @@ def version(build_dir):
 def expected_files(build_dir):
     pages = sorted("doc/" + name for name in os.listdir(os.path.join(ROOT, "docs"))
                    if name.startswith("ravlin-") and name.endswith(".md"))
-    files = PACKAGE_FILES + DOC_FILES + pages
+    examples = [os.path.relpath(os.path.join(folder, name), ROOT).replace(os.sep, "/")
+                for folder, _, names in os.walk(os.path.join(ROOT, "examples")) for name in names]
+    files = PACKAGE_FILES + DOC_FILES + pages + ["doc/" + name for name in examples]
     if os.path.isfile(os.path.join(build_dir, "ravlin.exe")):
         files.append("bin/ravlin.exe")
     return sorted(files)

@@ -3,32 +3,60 @@ extracted .deb): the files every installation holds, and loading the Tcl
 package from it with Tcl's own package search."""
 import gzip
 import os
+import re
 import subprocess
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 REQUIRE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "require_package.tcl")
 
-# Relative to the prefix; besides these, every docs/ravlin-*.md page.
+# Relative to the prefix; besides these, every docs/ravlin-*.md page and
+# every file of examples/, in share/doc/ravlin/examples/.
 INSTALLED_FILES = [
     "bin/ravlin",
     "share/man/man1/ravlin.1.gz",
     "share/doc/ravlin/README.md",
     "share/doc/ravlin/tcl-package.md",
     "share/doc/ravlin/rom-images.md",
+    "lib/cmake/ravlin/ravlinConfig.cmake",
+    "lib/cmake/ravlin/ravlinConfigVersion.cmake",
+    "lib/cmake/ravlin/ravlinTargets.cmake",
+    "lib/cmake/ravlin/ravlin_add_microcode.cmake",
 ]
+# A link in Markdown: [text](target), the target without an anchor.
+MARKDOWN_LINK = re.compile(r"\]\(([^)#\s]*)(?:#[^)]*)?\)")
 TCL_PACKAGE_FILES = ["pkgIndex.tcl", "libcorvex_brandle.so", "libcbl_htcl.so"]
 
 
 def expected_files():
     pages = sorted(name for name in os.listdir(os.path.join(ROOT, "docs"))
                    if name.startswith("ravlin-") and name.endswith(".md"))
-    return INSTALLED_FILES + ["share/doc/ravlin/" + name for name in pages]
+    examples = sorted(os.path.relpath(os.path.join(folder, name), ROOT)
+                      for folder, _, names in os.walk(os.path.join(ROOT, "examples")) for name in names)
+    return (INSTALLED_FILES + ["share/doc/ravlin/" + name for name in pages]
+            + ["share/doc/ravlin/" + name for name in examples])
+
+
+def broken_links(doc_dir):
+    """Every relative link of the installed Markdown files that leads to no
+    installed file, as "<file>: <target>"."""
+    broken = []
+    for folder, _, names in os.walk(doc_dir):
+        for name in names:
+            if not name.endswith(".md"):
+                continue
+            path = os.path.join(folder, name)
+            for target in MARKDOWN_LINK.findall(open(path, encoding="utf-8").read()):
+                if target and "://" not in target and not os.path.exists(os.path.join(folder, target)):
+                    broken.append(f"{os.path.relpath(path, doc_dir)}: {target}")
+    return broken
 
 
 def check_common_files(prefix_dir):
     """The files every installation holds, under prefix_dir; returns problems."""
     problems = [f"missing {name}" for name in expected_files()
                 if not os.path.isfile(os.path.join(prefix_dir, name))]
+    problems += [f"broken link in the installed documentation: {link}"
+                 for link in broken_links(os.path.join(prefix_dir, "share/doc/ravlin"))]
     man_page = os.path.join(prefix_dir, "share/man/man1/ravlin.1.gz")
     if os.path.isfile(man_page):
         with gzip.open(man_page, "rb") as f, open(os.path.join(ROOT, "docs", "ravlin.1"), "rb") as g:

@@ -107,6 +107,10 @@ if(WIN32)
   set_target_properties(module_probe PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 
+# tcltest makes its scratch files (makeFile, makeDirectory) in the working
+# folder and removes them: each run of a script gets a folder of its own, so
+# that the two runs of one script, run at once, cannot remove each other's.
+set(work_dir ${CMAKE_CURRENT_BINARY_DIR}/tcl-work)
 foreach(script ${TCL_SCRIPTS})
   if(WIN32 AND script STREQUAL "exports")
     if(BUILD_MACHINE_TCLSH)
@@ -120,9 +124,12 @@ foreach(script ${TCL_SCRIPTS})
   if(script IN_LIST TCL_THREAD_SCRIPTS)
     set(shell ${TCL_THREAD_SHELL})
   endif()
-  add_test(NAME tcl/${script} COMMAND ${shell} ${TCL_SCRIPT_DIR}/${script}.test)
+  file(MAKE_DIRECTORY ${work_dir}/${script} ${work_dir}/public-${script})
+  add_test(NAME tcl/${script} COMMAND ${shell} ${TCL_SCRIPT_DIR}/${script}.test
+           WORKING_DIRECTORY ${work_dir}/${script})
   set_tests_properties(tcl/${script} PROPERTIES ENVIRONMENT "${TCL_TCLSH_ENVIRONMENT}" TIMEOUT 120)
-  add_test(NAME tcl-public/${script} COMMAND ${shell} ${TCL_SCRIPT_DIR}/${script}.test)
+  add_test(NAME tcl-public/${script} COMMAND ${shell} ${TCL_SCRIPT_DIR}/${script}.test
+           WORKING_DIRECTORY ${work_dir}/public-${script})
   set_tests_properties(tcl-public/${script} PROPERTIES
     ENVIRONMENT "${TCL_TCLSH_ENVIRONMENT};HTCL_PUBLIC_PATH=1" TIMEOUT 120)
 endforeach()

@@ -57,6 +57,19 @@ TEST(RavlinCommandLine, FileOptionsTakeTheNextArgumentWhateverItIs)
     EXPECT_EQ(given(options, "-ac_code"), "second.txt");
 }
 
+TEST(RavlinCommandLine, QuietIsAnOptionOnlyWhereAnOptionMayStand)
+{
+    RAVLIN_OPTIONS options;
+    SEQ_MACRO_TABLE macros;
+    scan({"-header", "-quiet"}, options, macros);
+    EXPECT_FALSE(options.m_quiet);
+    EXPECT_EQ(given(options, "-header"), "-quiet");
+    scan({"-ac_map", "a.map", "-quiet", "-inst_map", "i.map"}, options, macros);
+    EXPECT_TRUE(options.m_quiet);
+    EXPECT_EQ(given(options, "-ac_map"), "a.map");
+    EXPECT_EQ(given(options, "-inst_map"), "i.map");
+}
+
 TEST(RavlinCommandLine, ArgumentErrorsPrintTheUsageLine)
 {
     const std::pair<std::vector<const char*>, std::string> cases[] = {
