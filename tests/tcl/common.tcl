@@ -117,7 +117,17 @@ proc run_tclsh {script {environment {}}} {
         dict set saved $name [expr {[info exists ::env($name)] ? [list $::env($name)] : {}}]
         set ::env($name) $value
     }
-    set code [catch {exec [info nameofexecutable] << $script 2>@1} output options]
+    # Under Wine, starting a process now and then fails at once on a busy
+    # machine ("couldn't execute ...: invalid argument", the child never
+    # ran); that is tried again, a child's own failure never is.
+    for {set attempt 1} {$attempt <= 3} {incr attempt} {
+        set code [catch {exec [info nameofexecutable] << $script 2>@1} output options]
+        if {!$code || $::tcl_platform(platform) ne "windows"
+                || ![string match "couldn't execute *" $output]} {
+            break
+        }
+        after 200
+    }
     dict for {name value} $saved {
         if {[llength $value]} {
             set ::env($name) [lindex $value 0]
