@@ -56,6 +56,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# How a program under Wine names a file of the build machine: Wine's drive
+# Z: is the build machine's root (Z:/work/x is /work/x).
+set(BRANDLE_WINE_DRIVE Z:)
+
 # What add_test() and gtest_discover_tests() put before a program built
 # here. A toolchain file is read again for every check the configuration
 # compiles, in a folder of its own: the prefix is set once, from the tree

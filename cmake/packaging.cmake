@@ -1,5 +1,6 @@
 # What `cmake --install` adds besides the two deliverables, and the Debian
-# package (`cpack -G DEB` in a Release build tree).
+# package (`cpack -G DEB` in a Release build tree) or, in a Windows tree, the
+# release zip (`cpack -G ZIP`).
 #
 # A plain install puts the manual page into share/man/man1 and the README,
 # the user documentation, the examples (examples/) and LICENSE into
@@ -9,8 +10,17 @@
 # lintian's overrides form the install component `debian`, which plain
 # installs leave out, and LICENSE is the component `licence`, which the .deb
 # leaves out.
+#
+# The Windows zip, ravlin-<version>-win64.zip, holds one folder of that name
+# with bin/ravlin.exe, the Tcl package in lib/brandle1.0 (the folder a Tcl for
+# Windows searches beside its own library) and, in doc/, the README, LICENSE,
+# the user documentation and the examples; no manual page.
 
-set(BRANDLE_DOC_DIR share/doc/ravlin)
+if(WIN32)
+  set(BRANDLE_DOC_DIR doc)
+else()
+  set(BRANDLE_DOC_DIR share/doc/ravlin)
+endif()
 set(BRANDLE_PACKAGE_CONTACT "Tessaro sequencer tools <ravlin@tessaro.example>" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
 
@@ -25,7 +35,9 @@ add_custom_command(OUTPUT ${man_page}.gz
   COMMENT "Compressing the manual page ravlin(1)"
   VERBATIM)
 add_custom_target(ravlin_man_page ALL DEPENDS ${man_page}.gz)
-install(FILES ${man_page}.gz DESTINATION share/man/man1)
+if(NOT WIN32)
+  install(FILES ${man_page}.gz DESTINATION share/man/man1)
+endif()
 
 # The user documentation lies flat in the doc folder, where the README lies
 # too: the installed README's links to docs/<page> lead to <page>.
@@ -38,11 +50,26 @@ install(FILES ${CMAKE_BINARY_DIR}/installed-doc/README.md
               ${user_docs}
               ${PROJECT_SOURCE_DIR}/docs/tcl-package.md
               ${PROJECT_SOURCE_DIR}/docs/rom-images.md
+              ${PROJECT_SOURCE_DIR}/docs/windows.md
         DESTINATION ${BRANDLE_DOC_DIR})
 # The screenshots the output page shows.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${BRANDLE_DOC_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${BRANDLE_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${BRANDLE_DOC_DIR} COMPONENT licence)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME ravlin)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_STRIP_FILES ON)
+  # What a plain install puts in, and LICENSE.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};licence;/")
+  include(CPack)
+  return()
+endif()
 
 # Debian's copyright file: the LICENSE terms in the machine-readable format.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)

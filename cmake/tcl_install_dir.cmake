@@ -15,6 +15,11 @@
 # none of them (a prefix the tclsh does not search, such as a staging folder)
 # gives lib, and the package then needs `lappend auto_path <prefix>/lib`.
 #
+# On Windows the folder is lib: a Tcl for Windows has no tcl_pkgPath and
+# searches the lib folder beside its script library (and beside its
+# program's folder), so the package folder of the zip, lib/brandle<version>,
+# joins a Tcl that is installed in the same place.
+#
 # BRANDLE_TCL_INSTALL_DIR overrides the choice: a folder relative to the
 # prefix (or absolute) that receives brandle<version>/. The result is kept
 # relative to the prefix, so that `cmake --install --prefix` and CPack, which
@@ -23,7 +28,10 @@ set(BRANDLE_TCL_INSTALL_DIR "" CACHE STRING
     "Folder, relative to the install prefix, that receives the Tcl package's brandle<version>/ (empty: chosen from tclsh's tcl_pkgPath)")
 
 function(brandle_choose_tcl_install_dir result)
-  find_program(TCLSH_PROGRAM NAMES tclsh8.6 tclsh)
+  if(WIN32)
+    set(${result} lib PARENT_SCOPE)
+    return()
+  endif()
   set(search_path "")
   if(TCLSH_PROGRAM)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/print_tcl_pkg_path.tcl)

@@ -3,7 +3,7 @@
 // cbl_htcl_eval.cpp, evaluating them in cbl_htcl_forward.cpp, argument
 // parsing in cbl_htcl_args.cpp, the state kept per interpreter in
 // cbl_htcl_interp.cpp, what the layer asks of the dynamic loader in
-// cbl_htcl_platform_posix.cpp.
+// cbl_htcl_platform_posix.cpp and cbl_htcl_platform_win32.cpp.
 //
 // Commands are made with Tcl_NRCreateCommand. A call runs the extension's
 // string-argument procedure at once; the script that procedure hands to

@@ -28,6 +28,14 @@
 #include <string_view>
 #include <vector>
 
+// What the layer's DLL exports on Windows: this API and nothing else. (ELF
+// builds export the same by the version script cbl_htcl_exports.map.)
+#if defined(_WIN32) && defined(HTCL_BUILDING_LAYER)
+#define HTCL_API __declspec(dllexport)
+#else
+#define HTCL_API
+#endif
+
 /// Turns an option value (the extension's enumeration) into its name, no dash.
 using HTCL_ARG_NAME_FUNCTION = const char* (*)(int value);
 /// Turns an option word without its dash into the option value: the value of
@@ -69,7 +77,7 @@ struct HTCL_CMD_DEFINITION {
 /// A command ready for argument parsing: its option records, the values its
 /// help options have, and its help and error texts, all prepared once. It is
 /// only read afterwards, so threads may share it.
-class HTCL_CMD {
+class HTCL_API HTCL_CMD {
 public:
     /// At most this many option records per command.
     static constexpr int MAX_OPTIONS = 32;
@@ -121,7 +129,7 @@ private:
 
 /// The parsed arguments of one command call. Values point into the call's
 /// argument strings, so an HTCL_ARGS lives no longer than the call.
-class HTCL_ARGS {
+class HTCL_API HTCL_ARGS {
 public:
     HTCL_ARGS() = default;
     HTCL_ARGS(const HTCL_ARGS&) = delete;
@@ -154,7 +162,7 @@ private:
 /// the innermost HTCL_INTERPRETER_SCOPE, which includes every command call
 /// running through the layer; else the one the host handed over with
 /// htcl_set_interpreter; else null.
-Tcl_Interp* htcl_get_interpreter();
+HTCL_API Tcl_Interp* htcl_get_interpreter();
 
 struct HTCL_CALL;
 
@@ -163,7 +171,7 @@ struct HTCL_CALL;
 /// interpreter Tcl passes them before they set their package up or tear it
 /// down. Scopes nest; they are opened and closed in the same function. As
 /// with htcl_set_interpreter, `interp` must be a Tcl 8.6 interpreter.
-class HTCL_INTERPRETER_SCOPE {
+class HTCL_API HTCL_INTERPRETER_SCOPE {
 public:
     explicit HTCL_INTERPRETER_SCOPE(Tcl_Interp* interp);
     ~HTCL_INTERPRETER_SCOPE();
@@ -188,7 +196,7 @@ private:
 /// that come from the host rather than from Tcl (null forgets it). The layer
 /// forgets an interpreter by itself when it is deleted. An interpreter of
 /// any Tcl but 8.6 is an internal error.
-void htcl_set_interpreter(Tcl_Interp* interp);
+HTCL_API void htcl_set_interpreter(Tcl_Interp* interp);
 
 // --- Package set-up ----------------------------------------------------------
 
@@ -196,14 +204,14 @@ void htcl_set_interpreter(Tcl_Interp* interp);
 /// name, such as "::zentor::brandle"); the calls that follow apply to it. The
 /// library name and entry-point prefix (either may be null) are accepted as
 /// the host's layer takes them, and not needed here.
-void htcl_begin_package_setup(const char* package, const char* version, const char* library,
+HTCL_API void htcl_begin_package_setup(const char* package, const char* version, const char* library,
                               const char* prefix, bool unregistering);
 /// Creates a command `<package>::<name>` in htcl_get_interpreter() for every
 /// record up to the one with a null procedure, and exports it from the
 /// package's namespace. Without an interpreter nothing is created.
-void htcl_register_callbacks(const HTCL_CALLBACK* table);
+HTCL_API void htcl_register_callbacks(const HTCL_CALLBACK* table);
 /// Closes the setup opened by htcl_begin_package_setup.
-void htcl_end_package_setup();
+HTCL_API void htcl_end_package_setup();
 
 /// Removes the commands of the package named by the open setup from `interp`,
 /// and its `package provide` when the version provided is the setup's (its
@@ -211,14 +219,14 @@ void htcl_end_package_setup();
 /// with TCL_ERROR and a message in `interp`, while one of those commands is
 /// running there (suspended in a coroutine counts as running): nothing is
 /// removed then. Otherwise TCL_OK.
-int htcl_unregister_package(Tcl_Interp* interp);
+HTCL_API int htcl_unregister_package(Tcl_Interp* interp);
 
 // --- Scripts -----------------------------------------------------------------
 
 /// Rewrites `text` so that, between double quotes in a Tcl script, it reads
 /// back as one word equal to the original text: nothing in it is substituted
 /// or evaluated.
-void htcl_transform_string(std::string& text);
+HTCL_API void htcl_transform_string(std::string& text);
 
 /// Evaluates a script as `namespace eval <package> $script` would, evaluated
 /// at global level, for the package whose command is running: commands are
@@ -234,14 +242,14 @@ void htcl_transform_string(std::string& text);
 /// what htcl_tcl_eval returned. Outside a command procedure of the layer, the
 /// script is evaluated at once in the global namespace at global level, and
 /// its Tcl result code is returned.
-int htcl_tcl_eval(Tcl_Interp* interp, std::string_view script);
+HTCL_API int htcl_tcl_eval(Tcl_Interp* interp, std::string_view script);
 
 // --- Loading -----------------------------------------------------------------
 
 /// Called from a library's static initialiser: true when the library is being
 /// brought in by a loader call after the program started (Tcl's `load`), false
 /// when it came in with the program itself (linked at build time).
-bool htcl_is_dynamically_loading();
+HTCL_API bool htcl_is_dynamically_loading();
 
 /// Tcl_StaticPackage as the program's own Tcl offers it, for a library's
 /// static initialiser, or null when the program has no Tcl of its own. Stubs
@@ -249,16 +257,16 @@ bool htcl_is_dynamically_loading();
 /// headers call Tcl_StaticPackage past the stubs table for that reason).
 using HTCL_STATIC_PACKAGE_PROC = void (*)(Tcl_Interp* interp, const char* prefix, Tcl_PackageInitProc* init,
                                           Tcl_PackageInitProc* safe_init);
-HTCL_STATIC_PACKAGE_PROC htcl_program_static_package();
+HTCL_API HTCL_STATIC_PACKAGE_PROC htcl_program_static_package();
 
 /// Test hook: called with every script handed to htcl_tcl_eval (null: none).
 using HTCL_EVAL_OBSERVER = void (*)(std::string_view script);
-void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer);
+HTCL_API void htcl_set_eval_observer(HTCL_EVAL_OBSERVER observer);
 
 /// Tcl's entry point for `load libcbl_htcl.so Htcl`, and the first call of an
 /// extension's own Init: takes Tcl's stubs from `interp`. TCL_ERROR, with
 /// Tcl's message, when `interp` is not a Tcl 8.6 interpreter. The layer needs
 /// no other set-up in an interpreter.
-extern "C" int Htcl_Init(Tcl_Interp* interp);
+extern "C" HTCL_API int Htcl_Init(Tcl_Interp* interp);
 
 #endif

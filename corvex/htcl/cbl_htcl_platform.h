@@ -3,9 +3,8 @@
 // htcl_program_static_package), the layer pins itself.
 //
 // cbl_htcl_platform_posix.cpp answers these for ELF systems with glibc's
-// dynamic loader; a Windows counterpart (GetModuleHandleExW with
-// GET_MODULE_HANDLE_EX_FLAG_PIN, the loader's notifications) would sit
-// beside it as cbl_htcl_platform_win32.cpp.
+// dynamic loader, cbl_htcl_platform_win32.cpp for Windows (DllMain, the
+// loader's notifications, GetModuleHandleExW).
 #ifndef CBL_HTCL_PLATFORM_H
 #define CBL_HTCL_PLATFORM_H
 

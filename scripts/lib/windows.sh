@@ -15,10 +15,11 @@
 # docs/windows-notes.md says how long each step takes and what Wine shows
 # that Windows would not.
 
-# dpkg-dev unpacks the source package (dpkg-source); the rest is the cross
-# compiler (both thread models; the toolchain file takes the POSIX one, which
-# has std::thread), its tools (gendef, widl) and a 64-bit Wine.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine dpkg-dev)
+# dpkg-dev unpacks the source package (dpkg-source); googletest holds
+# GoogleTest's sources, which a Windows tree builds for its tests; the rest is
+# the cross compiler (both thread models; the toolchain file takes the POSIX
+# one, which has std::thread), its tools (gendef, widl) and a 64-bit Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine dpkg-dev googletest)
 WINDOWS_HOST=x86_64-w64-mingw32
 WINDOWS_TOOLCHAIN_FILE=$ROOT/cmake/mingw-w64-x86_64.cmake
 WINDOWS_LAUNCHER=$ROOT/tests/windows/wine_run.py
@@ -87,8 +88,9 @@ windows_tcl_version() {
 }
 
 # ensure_windows_tcl: sets WINDOWS_TCL_ROOT to a Tcl 8.6 for 64-bit Windows
-# (bin/tclsh86.exe, bin/tcltest.exe, bin/tcl86.dll, include/, lib/ with the
-# import and stub libraries and the script library), building it the first
+# (bin/tclsh86.exe, bin/tcltest.exe, bin/tcl86.dll, include/ with
+# tcl-private/, lib/ with the import and stub libraries and the script
+# library), building it the first
 # time: one and a half to two and a half minutes on two cores. Needs
 # tcl8.6-dev (ensure_build_packages) and ensure_windows_packages first.
 ensure_windows_tcl() {
@@ -97,12 +99,20 @@ ensure_windows_tcl() {
     [ -n "$version" ] || { echo "tcl8.6-dev is not installed" >&2; return 1; }
     WINDOWS_TCL_ROOT=$WINDOWS_TCL_CACHE/$version
     # Written last: a build that was interrupted is done again.
-    [ -f "$WINDOWS_TCL_ROOT/.complete" ] && return 0
+    windows_tcl_complete "$WINDOWS_TCL_ROOT" && return 0
     mkdir -p "$WINDOWS_TCL_CACHE" || return 1
     # Two checkouts set up at once build it once.
     (
         flock 9
-        [ -f "$WINDOWS_TCL_ROOT/.complete" ] && exit 0
+        windows_tcl_complete "$WINDOWS_TCL_ROOT" && exit 0
+        if [ -f "$WINDOWS_TCL_ROOT/.complete" ]; then
+            # Built before the private headers were installed: only they are added.
+            log=$WINDOWS_TCL_CACHE/headers-$version.log
+            add_windows_tcl_private_headers "$version" > "$log" 2>&1 && exit 0
+            echo "Adding Tcl's private headers failed; the end of $log:"
+            tail -n 20 "$log"
+            exit 1
+        fi
         log=$WINDOWS_TCL_CACHE/build-$version.log
         echo "Building Tcl $version for Windows (about two minutes; log: $log)"
         build_windows_tcl "$version" > "$log" 2>&1
@@ -115,23 +125,56 @@ ensure_windows_tcl() {
     ) 9> "$WINDOWS_TCL_CACHE/lock"
 }
 
+# windows_tcl_complete <prefix>: whether that Tcl for Windows is built,
+# with the private headers that the binding layer's fast path compiles
+# against (tclInt.h and the Windows headers it includes).
+windows_tcl_complete() {
+    [ -f "$1/.complete" ] && [ -f "$1/include/tcl-private/win/tclWinPort.h" ]
+}
+
+# fetch_windows_tcl_source <version> <folder>: unpacks the tcl8.6 source
+# package of that version in <folder> and prints the source folder.
+fetch_windows_tcl_source() {
+    local version=$1 folder=$2 source
+    write_private_sources || return 1
+    if [ ! -f "$WINDOWS_TCL_CACHE/apt/updated" ]; then
+        private_apt apt-get update >&2 || return 1
+        touch "$WINDOWS_TCL_CACHE/apt/updated"
+    fi
+    (cd "$folder" && private_apt apt-get source "tcl8.6=$version" >&2) || return 1
+    source=$(find "$folder" -mindepth 1 -maxdepth 1 -type d -name 'tcl8.6-*')
+    [ -d "$source/win" ] || { echo "No win/ folder in the source package" >&2; return 1; }
+    echo "$source"
+}
+
+# install_windows_tcl_private_headers <source> <prefix>: Tcl's internal
+# headers, laid out as Debian's tcl8.6-dev lays out its own (tcl-private/).
+install_windows_tcl_private_headers() {
+    local source=$1 private=$2/include/tcl-private
+    mkdir -p "$private/generic" "$private/win" \
+        && cp "$source"/generic/*.h "$private/generic/" && cp "$source"/win/*.h "$private/win/"
+}
+
+# add_windows_tcl_private_headers <version>: adds them to a Tcl built without.
+add_windows_tcl_private_headers() (
+    version=$1
+    work=$(mktemp -d "${TMPDIR:-/tmp}/ravlin-mingw-tcl.XXXXXX") || exit 1
+    trap 'rm -rf "$work"' EXIT
+    source=$(fetch_windows_tcl_source "$version" "$work") || exit 1
+    install_windows_tcl_private_headers "$source" "$WINDOWS_TCL_CACHE/$version"
+)
+
 # build_windows_tcl <version>: fetches the tcl8.6 source package of that
 # version and builds it for $WINDOWS_HOST (shared, threaded, with its stub
-# library and the test shell) into $WINDOWS_TCL_CACHE/<version>. Every step
-# is checked by hand: set -e would be off whenever a caller tests the result.
+# library, the test shell and the private headers) into
+# $WINDOWS_TCL_CACHE/<version>. Every step is checked by hand: set -e would
+# be off whenever a caller tests the result.
 build_windows_tcl() (
     version=$1
     prefix=$WINDOWS_TCL_CACHE/$version
     work=$(mktemp -d "${TMPDIR:-/tmp}/ravlin-mingw-tcl.XXXXXX") || exit 1
     trap 'rm -rf "$work"' EXIT
-    write_private_sources || exit 1
-    if [ ! -f "$WINDOWS_TCL_CACHE/apt/updated" ]; then
-        private_apt apt-get update || exit 1
-        touch "$WINDOWS_TCL_CACHE/apt/updated"
-    fi
-    cd "$work" && private_apt apt-get source "tcl8.6=$version" || exit 1
-    source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'tcl8.6-*')
-    [ -d "$source/win" ] || { echo "No win/ folder in the source package"; exit 1; }
+    source=$(fetch_windows_tcl_source "$version" "$work") || exit 1
     rm -rf "$prefix"
     mkdir "$work/build" && cd "$work/build" || exit 1
     # The POSIX-thread compiler, as in the toolchain file; Tcl itself uses
@@ -145,6 +188,7 @@ build_windows_tcl() (
     # The test shell has Tcl's test commands, among them `testthread`:
     # Debian's source leaves out the Thread package that Tcl bundles.
     cp tcltest.exe "$prefix/bin/" || exit 1
+    install_windows_tcl_private_headers "$source" "$prefix" || exit 1
     touch "$prefix/.complete"
 )
 

@@ -7,11 +7,25 @@ namespace import ::tcltest::*
 
 # BRANDLE_TCL_LIB is the build tree's lib/ folder, which holds brandle1.0/.
 # It comes first on auto_path: an installed copy of the package must not win.
+# The libraries are named as the platform names them: libcbl_htcl.so, or
+# cbl_htcl.dll on Windows (exports.test reads a Windows tree's DLLs in the
+# build machine's tclsh, so the name is the one found in the folder).
 set brandle_lib [file normalize $env(BRANDLE_TCL_LIB)]
 set brandle_dir [file join $brandle_lib brandle1.0]
-set htcl_file [file join $brandle_dir libcbl_htcl[info sharedlibextension]]
-set brandle_file [file join $brandle_dir libcorvex_brandle[info sharedlibextension]]
+proc package_library {name} {
+    foreach file [list lib$name[info sharedlibextension] $name.dll] {
+        if {[file exists [file join $::brandle_dir $file]]} {
+            return [file join $::brandle_dir $file]
+        }
+    }
+    return [file join $::brandle_dir lib$name[info sharedlibextension]]
+}
+set htcl_file [package_library cbl_htcl]
+set brandle_file [package_library corvex_brandle]
 set auto_path [linsert $auto_path 0 $brandle_lib]
+# The Thread package's stand-in for Tcl's test shell (testthread/), which
+# offers itself only there; last, so that a real Thread package comes first.
+lappend auto_path [file join [file dirname [file normalize [info script]]] testthread]
 
 # Whether the run forces the binding layer's public path (the test switch
 # HTCL_PUBLIC_PATH): every forwarded script through `namespace eval` itself.
@@ -30,8 +44,11 @@ set command_options {
 #   built_loads_only: an error unless every library of the package that this
 #     process has loaded (`info loaded`) is the one under test;
 #   mapped file: whether the file is mapped into this process now (the
-#     dynamic loader's view, from /proc/self/maps).
-set shared_helpers [string map [list @FILES@ [list [list $brandle_file $htcl_file]]] {
+#     dynamic loader's view, from /proc/self/maps; on Windows the loader's
+#     own answer, from the test DLL named by BRANDLE_MODULE_PROBE).
+set module_probe [expr {[info exists env(BRANDLE_MODULE_PROBE)] ? $env(BRANDLE_MODULE_PROBE) : ""}]
+set shared_helpers [string map [list @FILES@ [list [list $brandle_file $htcl_file]] \
+                                    @PROBE@ [list $module_probe]] {
     proc built_loads_only {} {
         foreach entry [info loaded] {
             lassign $entry file prefix
@@ -40,11 +57,20 @@ set shared_helpers [string map [list @FILES@ [list [list $brandle_file $htcl_fil
             }
         }
     }
-    proc mapped {file} {
-        set maps [open /proc/self/maps]
-        set lines [split [read $maps] \n]
-        close $maps
-        expr {[lsearch -glob $lines "* $file"] >= 0}
+    if {$tcl_platform(platform) eq "windows"} {
+        proc mapped {file} {
+            if {[info commands module_loaded] eq ""} {
+                load @PROBE@ Moduleprobe
+            }
+            module_loaded $file
+        }
+    } else {
+        proc mapped {file} {
+            set maps [open /proc/self/maps]
+            set lines [split [read $maps] \n]
+            close $maps
+            expr {[lsearch -glob $lines "* $file"] >= 0}
+        }
     }
 }]
 eval $shared_helpers
@@ -84,8 +110,31 @@ proc brandle {command args} {
 # for that process only.
 proc run_tclsh {script {environment {}}} {
     set status 0
-    set settings [lmap {name value} $environment {string cat $name = $value}]
-    set code [catch {exec env {*}$settings [info nameofexecutable] << $script 2>@1} output options]
+    # Set here for the child to inherit (Windows has no `env` program), and
+    # put back after.
+    set saved {}
+    foreach {name value} $environment {
+        dict set saved $name [expr {[info exists ::env($name)] ? [list $::env($name)] : {}}]
+        set ::env($name) $value
+    }
+    # Under Wine, starting a process now and then fails at once on a busy
+    # machine ("couldn't execute ...: invalid argument", the child never
+    # ran); that is tried again, a child's own failure never is.
+    for {set attempt 1} {$attempt <= 3} {incr attempt} {
+        set code [catch {exec [info nameofexecutable] << $script 2>@1} output options]
+        if {!$code || $::tcl_platform(platform) ne "windows"
+                || ![string match "couldn't execute *" $output]} {
+            break
+        }
+        after 200
+    }
+    dict for {name value} $saved {
+        if {[llength $value]} {
+            set ::env($name) [lindex $value 0]
+        } else {
+            unset ::env($name)
+        }
+    }
     if {$code} {
         set code [dict get $options -errorcode]
         set status [expr {[lindex $code 0] eq "CHILDSTATUS" ? [lindex $code 2] : $code}]
