@@ -63,7 +63,7 @@ def read_error_part_way(work, args):
     read() takes; strace makes the read after the first fail with EIO, as a
     failing disk would. A reader that took the error for the end of the file
     would compile an empty program."""
-    path = os.path.join(work, "inst.txt")
+    path = os.path.join(work, "inst.seq")
     program = open(path).read()
     with open(path, "w") as f:
         f.write("# padding\n" * 20_000 + program)
@@ -107,13 +107,13 @@ def failures(sanitized):
                 lambda work, args: (with_option(args, "-ac_code", "/proc/self/mem"), {}),
                 r'Error: Cannot read "/proc/self/mem"'),
         # The leak checker cannot run under ptrace; the other runs check leaks.
-        FAILURE("an I/O error part-way through inst.txt",
+        FAILURE("an I/O error part-way through inst.seq",
                 lambda work, args: (args, {"tracer": read_error_part_way, "env": dict(
                     os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")}),
-                r'Error: Cannot read "inst.txt"'),
+                r'Error: Cannot read "inst.seq"'),
     ]
     for kind, text in SOURCE_ERRORS.items():
-        for source in ("ac.txt", "inst.txt"):
+        for source in ("ac.seq", "inst.seq"):
             def prepare(work, args, source=source, text=text):
                 write(work, source, text)
                 return args, {}
@@ -130,12 +130,12 @@ def failures(sanitized):
         def many_names(work, args):
             # 700,000 distinct 64-character names: 45 MB of names alone, more
             # than the whole address space the run may use.
-            with open(os.path.join(work, "ac.txt"), "w") as f:
+            with open(os.path.join(work, "ac.seq"), "w") as f:
                 f.write("NUMBER\nCLASS c 1\n")
                 f.writelines(f"DEFINE c name_{i:059d} 1\n" for i in range(700_000))
             return args, {"preexec_fn": limit_address_space(40)}
         found.append(FAILURE("memory running out while names are declared", many_names,
-                             r'Error: Out of memory( while reading "ac\.txt")?'))
+                             r'Error: Out of memory( while reading "ac\.seq")?'))
     return found
 
 
@@ -147,13 +147,13 @@ def traced_run(tracer, ravlin, args, cwd, **options):
 def run_interrupted(ravlin, work, args, signal_number):
     """Runs with a FIFO as the AC source that delivers half the source and
     then waits; sends the signal once the temporary files exist."""
-    source = open(os.path.join(work, "ac.txt"), "rb").read()
-    status = os.stat(os.path.join(work, "ac.txt"))
-    os.remove(os.path.join(work, "ac.txt"))
-    os.mkfifo(os.path.join(work, "ac.txt"))
+    source = open(os.path.join(work, "ac.seq"), "rb").read()
+    status = os.stat(os.path.join(work, "ac.seq"))
+    os.remove(os.path.join(work, "ac.seq"))
+    os.mkfifo(os.path.join(work, "ac.seq"))
     proc = subprocess.Popen(["ravlin"] + args, executable=ravlin, cwd=work, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
-    with open(os.path.join(work, "ac.txt"), "wb") as fifo:
+    with open(os.path.join(work, "ac.seq"), "wb") as fifo:
         fifo.write(source[:len(source) // 2])
         fifo.flush()
         lines = []
@@ -164,12 +164,12 @@ def run_interrupted(ravlin, work, args, signal_number):
             sys.exit("no temporary file exists while the source is read")
         proc.send_signal(signal_number)
         proc.wait(timeout=30)
-    os.remove(os.path.join(work, "ac.txt"))
-    with open(os.path.join(work, "ac.txt"), "wb") as f:
+    os.remove(os.path.join(work, "ac.seq"))
+    with open(os.path.join(work, "ac.seq"), "wb") as f:
         f.write(source)
     # As it was, whatever the umask: the snapshot compares modes too.
-    os.chmod(os.path.join(work, "ac.txt"), stat.S_IMODE(status.st_mode))
-    os.utime(os.path.join(work, "ac.txt"), ns=(status.st_atime_ns, status.st_mtime_ns))
+    os.chmod(os.path.join(work, "ac.seq"), stat.S_IMODE(status.st_mode))
+    os.utime(os.path.join(work, "ac.seq"), ns=(status.st_atime_ns, status.st_mtime_ns))
     stdout = "".join(lines) + proc.stdout.read()
     return subprocess.CompletedProcess(proc.args, proc.returncode, stdout, proc.stderr.read())
 
@@ -184,7 +184,7 @@ def check(ravlin, failure, existing):
             if first.returncode != 0:
                 return [f"the first run failed: {first.stdout}"]
             for name in os.listdir(work):
-                if not name.endswith(".txt"):
+                if not name.endswith(".seq"):
                     os.chmod(os.path.join(work, name), AGED_MODE)
                     os.utime(os.path.join(work, name), ns=(AGED, AGED))
         if failure.signal_number is None:

@@ -16,7 +16,7 @@ def example_args():
 
 
 def copy_example_sources(folder):
-    for name in ("ac.txt", "inst.txt"):
+    for name in ("ac.seq", "inst.seq"):
         shutil.copy(os.path.join(ROOT, "examples", name), folder)
 
 
