@@ -18,6 +18,12 @@ public:
     const std::string_view* find(std::string_view name) const;
     bool exists(std::string_view name) const { return find(name) != nullptr; }
     uint32_t size() const { return m_macros.size(); }
+    /// Calls `visit` with every macro's name, in no particular order.
+    template <typename VISIT>
+    void for_each_name(VISIT visit) const
+    {
+        m_macros.for_each([&visit](const MACRO& macro) { visit(macro.m_name); });
+    }
 
 private:
     struct MACRO {
