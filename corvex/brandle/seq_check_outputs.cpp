@@ -57,8 +57,7 @@ void check_macro_name(const SEQ_PROGRAM& program, std::string_view label, bool i
                                            : "which is not a C identifier";
     report_warning(SEQ_MESSAGE(program.label_spot(label),
                                {"Label " + quoted(label) + " makes the macro name " + macro + ", " + what})
-                       .note("a label name of letters, digits and \"_\" makes a macro name that every consumer of "
-                             "the headers takes"));
+                       .note("label names of letters, digits and \"_\" alone make valid macro names"));
 }
 
 /// An instruction label that is an AC label too: both header sections
@@ -105,9 +104,9 @@ void check_rom_init_width(const SEQ_PROGRAM& program, const std::string& rom_ini
     report_warning(SEQ_MESSAGE(program.template_spot(),
                                {"The words are " + std::to_string(program.m_memory_width) +
                                 " bits wide, but the ROM-init source " + quoted(rom_init) + " stores them in " +
-                                element_bits + "-bit elements, which keep only their low bits"})
-                       .note("a template of at most " + element_bits +
-                             " bits fits the array; or leave the ROM-init source out"));
+                                element_bits + "-bit elements, which keep only the low " + element_bits +
+                                " bits of each word"})
+                       .note("a template of at most " + element_bits + " bits fits the array"));
 }
 
 void check_rom_init_size(const SEQ_PROGRAM& program, const std::string& rom_init)

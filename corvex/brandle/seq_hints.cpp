@@ -52,6 +52,9 @@ const std::string_view* add_macro_notes(SEQ_MESSAGE& message, std::string_view t
         SEQ_CLOSEST_NAME closest(token);
         macros.for_each_name([&closest](std::string_view name) { closest.offer(name); });
         closest.add_hint(message);
+        if (closest.best().empty()) {
+            message.note("no macro " + quoted(token) + " is defined: -D" + std::string(token) + "=<value> defines one");
+        }
     }
     return nullptr;
 }
@@ -144,15 +147,17 @@ void add_bit_string_notes(SEQ_MESSAGE& message, std::string_view token, const SE
         return;  // an undefined macro: the note above says which one was meant
     }
     const std::string_view value = macro_value != nullptr ? *macro_value : token;
-    const std::string digits = std::to_string(width) + (width == 1 ? " digit" : " digits");
-    const std::string needs = class_name.empty() ? std::string("a pad value is 1 digit, \"0\" or \"1\"")
-                                                 : "class " + quoted(class_name) + " is " + std::to_string(width) +
-                                                       (width == 1 ? " bit" : " bits") + " wide: its values have " +
-                                                       digits + " \"0\" or \"1\"";
+    if (class_name.empty()) {
+        message.note("a pad value is \"0\" or \"1\"");
+        return;
+    }
+    const std::string needs = "class " + quoted(class_name) + " is " + std::to_string(width) +
+                              (width == 1 ? " bit wide: its values are 1 digit" : " bits wide: its values are " +
+                                                                                     std::to_string(width) + " digits") +
+                              " \"0\" or \"1\"";
     if (!is_bit_string(value)) {
-        message.note(needs + " (\"_\" may separate them), and " + quoted(value) + " has other characters");
+        message.note(needs + " (with any \"_\" between them), and " + quoted(value) + " holds other characters");
     } else {
-        const size_t count = digit_count(value);
-        message.note(needs + ", and " + quoted(value) + " has " + std::to_string(count));
+        message.note(needs + ", and " + quoted(value) + " has " + std::to_string(digit_count(value)));
     }
 }

@@ -84,7 +84,10 @@ void SEQ_PROGRAM::compile()
             // so that what follows it is no error of its own.
             const bool like_template = meant == "TEMPLATE";
             const bool like_label = meant == "LABEL";
-            if (is_class && section == HEADER) {
+            if (section == HEADER && (meant == "NUMBER" || token == "NUMBER")) {
+                skip_statement();  // a header line with a typo
+                section = FIRST_CLASS;
+            } else if (is_class && section == HEADER) {
                 parse_class();
                 section = CLASSES;
             } else if (is_template && section < FIRST_LABEL) {
@@ -101,7 +104,10 @@ void SEQ_PROGRAM::compile()
             } else if (is_template || is_label || token == "NUMBER" || ((like_template || like_label) && section >= FIRST_LABEL)) {
                 skip_statement();
             } else {
-                skip_class_block();  // a DEFINE out of place, or a line that may have meant CLASS
+                // A DEFINE out of place, or a line that may have meant CLASS:
+                // before the template it counts as a class block, if a failed one.
+                skip_class_block();
+                section = section < FIRST_LABEL ? CLASSES : section;
             }
         }
     }

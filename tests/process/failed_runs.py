@@ -118,6 +118,19 @@ def failures(sanitized):
                 write(work, source, text)
                 return args, {}
             found.append(FAILURE(f"a {kind} error in {source}", prepare, rf"Error: ?{re.escape(source)}\(\d+\): "))
+    def appended_to_inst(text, extra_args):
+        def prepare(work, args):
+            with open(os.path.join(work, "inst.seq"), "a") as f:
+                f.write(text)
+            return args + extra_args, {}
+        return prepare
+    # The GNU format carries on after a source error, and ends the run only
+    # once both sources are checked; a warning under -Werror ends it too.
+    found.append(FAILURE("source errors in the GNU format",
+                         appended_to_inst("LABEL I_BAD nope\nLABEL I_WORSE nada\n", ["-diagnostics", "gnu"]),
+                         r"inst\.seq:\d+:\d+: error: Unknown signal"))
+    found.append(FAILURE("a warning under -Werror", appended_to_inst("LABEL I-BAD AC_IDLE\n", ["-Werror"]),
+                         r'Error: inst\.seq\(\d+\): Label "I-BAD"'))
     for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         found.append(FAILURE(f"{signal.Signals(signal_number).name} while a source is read", None, "",
                              -signal_number, signal_number))
@@ -197,7 +210,7 @@ def check(ravlin, failure, existing):
         else:
             before = snapshot(work)
             proc = run_interrupted(ravlin, work, args, failure.signal_number)
-        errors = [line for line in proc.stdout.splitlines() if line.startswith("Error")]
+        errors = [line for line in proc.stdout.splitlines() if line.startswith("Error") or ": error: " in line]
         if proc.returncode != failure.status:
             problems.append(f"exit status {proc.returncode}, expected {failure.status}")
         if failure.signal_number is None and (not errors or not failure.error.match(errors[0])):
