@@ -188,9 +188,15 @@ private:
     /// The program whose labels are this program's signals of class "ac".
     const SEQ_PROGRAM* m_ac_program = nullptr;
 
+    /// After a statement out of place (reported): where parsing goes on.
+    /// `section` is where the source is in its statement order (see
+    /// seq_parse_declarations.cpp); `meant` the keyword a misspelt one is near.
+    void recover_from_misplaced_statement(std::string_view token, std::string_view meant, int& section,
+                                          bool& early_labels);
     /// Skips the current statement line (GNU format, after its error),
-    /// remembering the names it would have defined.
-    void skip_statement();
+    /// remembering the names it would have defined; `as_label`: it is, or
+    /// was meant as, a LABEL line.
+    void skip_statement(bool as_label = false);
     /// Skips the current line and the DEFINE lines that follow it: a class
     /// block whose CLASS line failed, or that has none.
     void skip_class_block();
