@@ -172,11 +172,12 @@ private:
     /// Labels whose LABEL lines failed (for the instruction program, which
     /// knows the AC labels as signals).
     std::unordered_set<std::string> m_failed_labels;
-    /// Classes whose LABEL-line errors (missing from the template, no signal
-    /// and no default) are not reported: one was already (the lines after
-    /// it would only repeat it), or a DEFINE of the class failed (it may
-    /// have been the default).
+    /// Classes for which "No signal is specified" is not reported: it was
+    /// already (the lines after it would only repeat it), or a DEFINE of the
+    /// class failed (it may have been the default).
     std::unordered_set<const SEQ_SIGNAL_CLASS*> m_quiet_classes;
+    /// Classes reported as missing from the template, once each.
+    std::unordered_set<const SEQ_SIGNAL_CLASS*> m_classes_not_in_template;
     /// The template is missing, or its statement failed part-way: a signal
     /// whose class it lacks may well belong there.
     bool m_template_failed = false;
