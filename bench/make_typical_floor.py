@@ -6,7 +6,7 @@ the system calls a run of ravlin cannot avoid, with the run's output built in.
 
 The program it writes (to standard output) prints the run's standard output
 line by line (each message must reach a reader at once), reads the two
-sources (ac.txt and inst.txt) to their ends, writes every output with one
+sources (ac.seq and inst.seq) to their ends, writes every output with one
 write() into a new file beside it, and renames those files over the outputs
 at the end: the least a run must do, without any compiling. Built
 statically, it is what a run would cost if compiling took no time at all.
@@ -45,7 +45,7 @@ int main(void)
     for (unsigned i = 0; i < sizeof STDOUT_LINES / sizeof STDOUT_LINES[0]; ++i) {
         if (write(1, STDOUT_LINES[i].text, STDOUT_LINES[i].length) < 0) return 1;
     }
-    const char* sources[] = {"ac.txt", "inst.txt"};
+    const char* sources[] = {"ac.seq", "inst.seq"};
     for (int s = 0; s < 2; ++s) {
         int fd = open(sources[s], O_RDONLY);
         if (fd < 0) return 1;

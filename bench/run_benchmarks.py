@@ -121,10 +121,10 @@ def typical_run(runs):
                    if a not in ("-ac_rom_mem", "-inst_rom_mem") and example[i - 1] not in ("-ac_rom_mem", "-inst_rom_mem")]
     rows, worst = [], {"true": 0.0, "floor": 0.0}
     for outputs_label, args in (("10 (no $readmemh images)", without_mem), ("12 (the examples' command line)", example)):
-        outputs = [args[i + 1] for i, a in enumerate(args) if a in OUTPUT_OPTIONS] + ["ac.txt.map", "inst.txt.map"]
+        outputs = [args[i + 1] for i, a in enumerate(args) if a in OUTPUT_OPTIONS] + ["ac.seq.map", "inst.seq.map"]
         for label, base in (("tmpfs", "/dev/shm"), ("ext4", BUILD)):
             with tempfile.TemporaryDirectory(prefix="bench-typical-", dir=base) as work:
-                for name in ("ac.txt", "inst.txt"):
+                for name in ("ac.seq", "inst.seq"):
                     shutil.copy(os.path.join(ROOT, "examples", name), work)
                 stdout = os.path.join(work, "stdout.txt")
                 with open(stdout, "w") as out:

@@ -2,7 +2,8 @@
 """Runs one end-to-end case of ravlin and compares what it prints and leaves.
 
 A case is a folder (see tests/README.md):
-  ac.txt, inst.txt   the sources; a missing one comes from cases/defaults/
+  ac.txt, inst.txt   the sources; a missing one comes from cases/defaults/,
+                     unless the case has an include file
   args               extra arguments for the default command line, one per line
   cmdline            the whole argument list instead, one per line; a single
                      line "@<path>" reads the list from that file instead
@@ -97,10 +98,11 @@ def main():
     failures = []
 
     with tempfile.TemporaryDirectory(prefix="ravlin-case-") as run_dir:
-        for name in SOURCES:
+        include = os.path.join(case, "include")
+        # A case that includes files brings its own sources.
+        for name in SOURCES if not os.path.exists(include) else ():
             if not os.path.exists(os.path.join(case, name)) and os.path.exists(os.path.join(defaults, name)):
                 shutil.copy(os.path.join(defaults, name), run_dir)
-        include = os.path.join(case, "include")
         if os.path.exists(include):
             for rel in read_lines(include):
                 shutil.copy(os.path.normpath(os.path.join(case, rel)), run_dir)

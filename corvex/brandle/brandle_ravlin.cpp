@@ -3,15 +3,19 @@
 // Start-up opens every file before either source is read, then builds both
 // programs (each reads and tokenizes its whole source). The sequence compiles
 // the AC program, makes its labels signals of class "ac" in the instruction
-// program, compiles that, and runs the writers in the order of the file table.
-// The outputs replace their old files only after the last writer, and the old
+// program, compiles that, checks that the outputs' consumers will take them
+// (warnings), and runs the writers in the order of the file table. The
+// outputs replace their old files only after the last writer, and the old
 // files go only once the success line is out: a run that fails at any point
-// leaves them as they were.
+// leaves them as they were. In the GNU message format a source error does not
+// end the run at once: both programs are compiled to the end, and the run
+// ends before anything is written.
 #include "brandle_ravlin.h"
 
 #include "cbl_mem.h"
 #include "ravlin_command_line.h"
 #include "ravlin_files.h"
+#include "seq_check_outputs.h"
 #include "seq_diagnostics.h"
 #include "seq_macro_table.h"
 #include "seq_platform.h"
@@ -65,6 +69,13 @@ void link_ac_labels(const SEQ_PROGRAM& ac_program, SEQ_PROGRAM& inst_program)
     for (const auto& [address, name] : labels) {
         inst_program.declare_signal(name, "ac", address, false);
     }
+    inst_program.link_ac_program(ac_program);
+}
+
+/// The name of the optional output of `option`, or an empty text.
+const std::string& output_name(const RAVLIN_FILES& files, const char* option)
+{
+    return files.m_outputs[find_file_option(option)].name();
 }
 
 } // namespace
@@ -76,7 +87,6 @@ int ravlin_main(int argc, const char** argv)
     report_out_of_memory_as_error();
 #endif
     start_memory_logging();
-    forget_warnings();
 
     RAVLIN_OPTIONS options;
     RAVLIN_FILES files;
@@ -92,7 +102,7 @@ int ravlin_main(int argc, const char** argv)
         print_version();
         return 0;
     }
-    set_quiet(options.m_quiet);
+    start_diagnostics(options.m_diagnostics, options.m_warnings_are_errors, options.m_quiet);
     print_banner();
     report_argument_error(scan, program_name);
     check_required_options(options, program_name);
@@ -106,6 +116,9 @@ int ravlin_main(int argc, const char** argv)
     ac_program->compile();
     link_ac_labels(*ac_program, *inst_program);
     inst_program->compile();
+    end_run_if_errors();
+    check_outputs(*ac_program, *inst_program, output_name(files, "-ac_rom_init"), output_name(files, "-inst_rom_init"));
+    end_run_if_errors();  // warnings under -Werror
     const std::vector<std::string> command_line(argv, argv + argc);
     write_outputs(RAVLIN_WRITING{*ac_program, *inst_program, files, command_line, macros});
 

@@ -1,5 +1,6 @@
-// The compiler's command line: file options, -D macros, -quiet, the banner,
-// the usage line, --help and --version, and the required options.
+// The compiler's command line: file options, -D macros, -quiet, the message
+// format (-diagnostics, -Werror), the banner, the usage line, --help and
+// --version, and the required options.
 //
 // Option names match whole arguments, case-sensitively; -D is a prefix. An
 // option takes the next argument as its value whatever it looks like, so
@@ -18,8 +19,18 @@ constexpr const char* PRODUCT_NAME = "Tessaro Sequencer Microcode Compiler";
 
 [[noreturn]] void fail_with_usage(const std::string& message, const std::string& program_name)
 {
-    print_line("Error: " + message);
+    print_error(message);
     print_usage(program_name, USER_ERROR_STATUS);
+}
+
+/// The value of -diagnostics; false when it names no format.
+bool diagnostics_format(const std::string& value, SEQ_DIAGNOSTICS_FORMAT& format)
+{
+    if (value == "plain" || value == "gnu") {
+        format = value == "gnu" ? SEQ_DIAGNOSTICS_FORMAT::GNU : SEQ_DIAGNOSTICS_FORMAT::PLAIN;
+        return true;
+    }
+    return false;
 }
 
 /// -D<name>[=<value>]: the name must start with "A" to "Z"; a later
@@ -57,12 +68,23 @@ RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options,
     RAVLIN_SCAN scan;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        const bool after_error = !scan.m_error.empty();
         const size_t row = find_file_option(argument);
-        if (row < RAVLIN_FILE_COUNT) {
+        if (row < RAVLIN_FILE_COUNT || argument == "-diagnostics") {
             if (++i >= argc) {
                 break;  // a value-less last option leaves its slot as it was
             }
-            options.m_file_names[row] = argv[i];
+            if (row < RAVLIN_FILE_COUNT) {
+                if (!after_error) {
+                    options.m_file_names[row] = argv[i];
+                }
+            } else if (!diagnostics_format(argv[i], options.m_diagnostics) && !after_error) {
+                scan.m_error = "Unknown diagnostics format \"" + std::string(argv[i]) + "\": use plain or gnu";
+            }
+        } else if (argument == "-Werror") {
+            options.m_warnings_are_errors = true;
+        } else if (after_error) {
+            continue;  // the first error is the one reported
         } else if (argument.compare(0, 2, "-D") == 0) {
             scan.m_error = define_macro(argument, macros);
         } else if (argument == "-quiet") {
@@ -74,7 +96,7 @@ RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options,
         } else {
             scan.m_error = "Unexpected argument \"" + argument + "\"";
         }
-        if (!scan.m_error.empty() || scan.m_request != RAVLIN_REQUEST::COMPILE) {
+        if (scan.m_request != RAVLIN_REQUEST::COMPILE) {
             break;
         }
     }
@@ -124,7 +146,7 @@ void print_help(const std::string& program_name)
             usage.append(" ").append(file.m_option).append(" <file>");
         }
     }
-    print_line(usage + " [option <file>]... [-D<macro>[=<value>]]...");
+    print_line(usage + " [option <file>]... [-D<macro>[=<value>]]... [-diagnostics plain|gnu] [-Werror]");
     print_line("Compiles the sequencer's AC and instruction microcode into ROM images, map listings,");
     print_line("a C header, a Verilog header and, on request, other ROM forms and the field layouts.");
     print_line("");
@@ -138,6 +160,10 @@ void print_help(const std::string& program_name)
     }
     print_line("  -D<macro>[=<value>]     defines a macro for `if conditions, numbers and bit strings");
     print_line("  -quiet                  prints nothing but warnings and errors");
+    print_line("  -diagnostics plain|gnu  the form of messages: plain (the default), or gnu: every error");
+    print_line("                          as <file>:<line>:<column>: error: <text>, with the source line,");
+    print_line("                          notes and hints");
+    print_line("  -Werror                 treats warnings as errors (exit status 1, outputs left as they were)");
     print_line("  --help                  prints this help");
     print_line("  --version               prints the version");
     print_line("");

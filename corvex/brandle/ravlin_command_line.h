@@ -1,9 +1,11 @@
-// The compiler's command line: file options, -D macros, -quiet, the banner,
-// the usage line, --help and --version, and the required options.
+// The compiler's command line: file options, -D macros, -quiet, the message
+// format (-diagnostics, -Werror), the banner, the usage line, --help and
+// --version, and the required options.
 #ifndef RAVLIN_COMMAND_LINE_H
 #define RAVLIN_COMMAND_LINE_H
 
 #include "ravlin_file_table.h"
+#include "seq_diagnostics.h"
 
 #include <array>
 #include <string>
@@ -17,6 +19,10 @@ struct RAVLIN_OPTIONS {
     std::array<std::string, RAVLIN_FILE_COUNT> m_file_names;
     /// -quiet: print nothing but warnings and errors.
     bool m_quiet = false;
+    /// -diagnostics plain|gnu: how messages are printed.
+    SEQ_DIAGNOSTICS_FORMAT m_diagnostics = SEQ_DIAGNOSTICS_FORMAT::PLAIN;
+    /// -Werror: warnings end the run with status 1, as errors do.
+    bool m_warnings_are_errors = false;
 };
 
 /// What the command line asks for.
@@ -31,7 +37,9 @@ struct RAVLIN_SCAN {
 /// Reads the arguments after the program name into `options` and `macros`,
 /// in order, and stops at the first unexpected argument or invalid macro
 /// name (its error is returned, to be reported after the banner), or at
-/// --help or --version in the place of an option. Nothing is printed.
+/// --help or --version in the place of an option. Past an error only
+/// -diagnostics and -Werror still count, so that the error is shown in the
+/// format asked for. Nothing is printed.
 RAVLIN_SCAN scan_arguments(int argc, const char** argv, RAVLIN_OPTIONS& options, SEQ_MACRO_TABLE& macros);
 
 /// The two banner lines that open every compiler run (a progress line: not

@@ -63,6 +63,18 @@ public:
 
     uint32_t size() const { return m_size; }
 
+    /// Calls `visit` with every object, in no particular order (for hints
+    /// after an error; nothing the compiler writes depends on this order).
+    template <typename VISIT>
+    void for_each(VISIT visit) const
+    {
+        for (const SLOT& slot : m_slots) {
+            if (slot.m_object != nullptr) {
+                visit(*slot.m_object);
+            }
+        }
+    }
+
 private:
     struct SLOT {
         uint64_t m_hash;

@@ -39,15 +39,21 @@ void SEQ_PROGRAM::parse_label()
     RAVLIN_CHECK((instruction_string.compare("LABEL")) == 0);
 
     if (cursor.eol()) {
-        fail_here({"Missing <label_name>", LABEL_SYNTAX});
+        report_error(SEQ_MESSAGE(cursor.spot_after(instruction_string), {"Missing <label_name>", LABEL_SYNTAX}));
+        return skip_statement();
     }
     const std::string_view label = cursor.pop();
     if (m_label_addresses.exists(label)) {
-        fail_here({"Label " + quoted(label) + " is already defined", LABEL_SYNTAX});
+        SEQ_MESSAGE message(cursor.spot(label), {"Label " + quoted(label) + " is already defined", LABEL_SYNTAX});
+        add_first_definition(message, "LABEL", 1, label);
+        report_error(message);
+        return skip_statement();
     }
 
     std::vector<SEQ_SIGNAL*>& inst_signals = m_inst_signals;
-    parse_instruction_signals(inst_signals, LABEL_SYNTAX);
+    if (!parse_instruction_signals(inst_signals, LABEL_SYNTAX)) {
+        return skip_statement();
+    }
     uint64_t named = 0;
     // A valid template has at most 64 classes; the bound keeps the shift
     // defined even for a template already reported as too wide.
@@ -56,7 +62,10 @@ void SEQ_PROGRAM::parse_label()
             named |= uint64_t{1} << i;
         }
     }
-    const uint64_t word = build_instruction_word(inst_signals, LABEL_SYNTAX);
+    uint64_t word = 0;
+    if (!build_instruction_word(inst_signals, LABEL_SYNTAX, word)) {
+        return skip_statement();
+    }
 
     if (label != UNNAMED_LABEL) {
         m_label_addresses[label] = m_instructions.size();
@@ -67,54 +76,90 @@ void SEQ_PROGRAM::parse_label()
     m_instruction_signals.insert(m_instruction_signals.end(), inst_signals.begin(), inst_signals.end());
     m_instruction_named.push_back(named);
     cursor.keep_current_line();  // the map shows it
-    if (m_instructions.size() > m_rom_num_words) {
-        fail_here({"The number of instructions exceed the ROM capacity of " + std::to_string(m_rom_num_words)});
+    // Lines that failed would have taken addresses too.
+    if (m_instructions.size() + m_failed_words > m_rom_num_words && !m_capacity_reported) {
+        report_error(SEQ_MESSAGE(cursor.spot(instruction_string),
+                                 {"The number of instructions exceed the ROM capacity of " +
+                                  std::to_string(m_rom_num_words)}));
+        m_capacity_reported = true;
     }
     cursor.next_line();
 }
 
-void SEQ_PROGRAM::parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax)
+bool SEQ_PROGRAM::parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax)
 {
     SEQ_TOKENIZER& cursor = *m_tokenizer;
     RAVLIN_CHECK_TEXT(!cursor.eof(), "!m_tokenizer->eof()");
     if (cursor.eol()) {
-        fail_here({"Missing <signal_name>", syntax});
+        report_error(SEQ_MESSAGE(cursor.spot_after(cursor.line_token(1)), {"Missing <signal_name>", std::string(syntax)}));
+        return false;
     }
     inst_signals.assign(m_template.size(), nullptr);
+    // A signal whose class a failed template may have left out: the line is
+    // checked on, but makes no word.
+    bool complete = true;
     while (!cursor.eol()) {
         const std::string_view name = cursor.pop();
         SEQ_SIGNAL* signal = m_signals.find(name);
         if (signal == nullptr) {
-            fail_here({"Unknown signal " + quoted(name), syntax});
+            if (m_failed_names.insert(std::string(name)).second) {
+                SEQ_MESSAGE message(cursor.spot(name), {"Unknown signal " + quoted(name), std::string(syntax)});
+                add_signal_hint(message, name);
+                report_error(message);
+            }
+            return false;
         }
         if (signal->get_order() < 0) {
-            fail_here({"Class " + quoted(signal->m_signal_class->m_name) + " of signal " + quoted(name) +
-                           " is not declared in template",
-                       syntax});
+            if (m_template_failed) {
+                complete = false;
+                continue;
+            }
+            if (!m_classes_not_in_template.insert(signal->m_signal_class).second) {
+                return false;
+            }
+            report_error(SEQ_MESSAGE(cursor.spot(name), {"Class " + quoted(signal->m_signal_class->m_name) +
+                                                             " of signal " + quoted(name) + " is not declared in template",
+                                                         std::string(syntax)}));
+            return false;
         }
         RAVLIN_CHECK(signal->get_order() < (int)inst_signals.size());
         SEQ_SIGNAL*& slot = inst_signals[signal->get_order()];
         if (slot != nullptr) {
             // The mixed quotes of the second name are the message's own.
-            fail_here({"More than one signal for class " + quoted(signal->m_signal_class->m_name) + " is specified",
-                       "The signals are: \"" + std::string(slot->m_name) + "\", '" + std::string(name) + "\"", syntax});
+            report_error(SEQ_MESSAGE(cursor.spot(name),
+                                     {"More than one signal for class " + quoted(signal->m_signal_class->m_name) +
+                                          " is specified",
+                                      "The signals are: \"" + std::string(slot->m_name) + "\", '" + std::string(name) + "\"",
+                                      std::string(syntax)}));
+            return false;
         }
         slot = signal;
     }
+    return complete;
 }
 
-uint64_t SEQ_PROGRAM::build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax) const
+bool SEQ_PROGRAM::build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax,
+                                         uint64_t& word)
 {
-    uint64_t word = 0;
+    word = 0;
     for (size_t i = 0; i < inst_signals.size(); ++i) {
         const SEQ_SIGNAL_CLASS& signal_class = *m_template[i];
         if (inst_signals[i] == nullptr) {
             inst_signals[i] = signal_class.m_default_signal;
             if (inst_signals[i] == nullptr) {
-                fail_here({"No signal is specified for class " + quoted(signal_class.m_name), syntax});
+                if (!m_quiet_classes.insert(&signal_class).second) {
+                    return false;
+                }
+                SEQ_MESSAGE message(m_tokenizer->spot(m_tokenizer->line_token(0)),
+                                    {"No signal is specified for class " + quoted(signal_class.m_name),
+                                     std::string(syntax)});
+                message.note("class " + quoted(signal_class.m_name) +
+                             " has no DEFAULT signal: every LABEL line names one of its signals");
+                report_error(message);
+                return false;
             }
         }
         word = append_field(word, signal_class.m_width, inst_signals[i]->m_value);
     }
-    return word;
+    return true;
 }

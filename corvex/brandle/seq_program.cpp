@@ -20,7 +20,7 @@ SEQ_SIGNAL::SEQ_SIGNAL(std::string_view name, SEQ_SIGNAL_CLASS* signal_class, ui
 SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const SEQ_MACRO_TABLE& macros,
                          bool procedures_enabled, uint32_t num_address_bits, uint32_t rom_num_words)
     : m_name(name), m_procedures_enabled(procedures_enabled), m_num_address_bits(num_address_bits),
-      m_memory_width(0), m_rom_num_words(rom_num_words), m_macros(macros), m_compiled(false)
+      m_memory_width(0), m_rom_num_words(rom_num_words), m_macros(macros), m_template_line(0), m_compiled(false)
 {
     RAVLIN_CHECK(file);
     RAVLIN_CHECK(file->is_open());
@@ -54,23 +54,17 @@ void SEQ_PROGRAM::declare_signal(std::string_view signal_name, std::string_view 
         signal_class->m_last_signal->m_next_in_class = signal;
     }
     signal_class->m_last_signal = signal;
-    if (!is_default) {
-        return;
-    }
-    if (signal_class->m_default_signal == nullptr) {
+    if (is_default) {
+        // The parser reports a second default signal before it declares one.
+        RAVLIN_CHECK(signal_class->m_default_signal == nullptr);
         signal_class->m_default_signal = signal;
-        return;
     }
-    fail_lines({"Error:" + get_location() + ": Trying to set multiple default signals on Class " +
-                    std::string(signal_class->m_name),
-                "Error: Current signal: " + std::string(signal_name),
-                "Error: Pre-existing Default: " + std::string(signal_class->m_default_signal->m_name),
-                "Error: A maximum of one default signal is allowed per Class"});
 }
 
-void SEQ_PROGRAM::fail_here(std::initializer_list<std::string_view> texts) const
+void SEQ_PROGRAM::link_ac_program(const SEQ_PROGRAM& ac_program)
 {
-    fail_at(get_location(), texts);
+    m_ac_program = &ac_program;
+    m_failed_names.insert(ac_program.m_failed_labels.begin(), ac_program.m_failed_labels.end());
 }
 
 std::string SEQ_PROGRAM::get_location() const

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class SEQ_MACRO_TABLE;
@@ -67,10 +68,14 @@ public:
     // --- model -------------------------------------------------------------
     /// Callers have checked that the class is new. Returns the new class.
     SEQ_SIGNAL_CLASS* declare_class(std::string_view class_name, uint32_t width);
-    /// Callers have checked that the signal is new and its class exists. A
-    /// second default signal for a class is a user error (four lines, exit 1).
+    /// Callers have checked that the signal is new, that its class exists,
+    /// and that a default signal is the class's first.
     void declare_signal(std::string_view signal_name, std::string_view class_name, uint64_t value,
                         bool is_default);
+    /// Makes the labels of `ac_program` (already entered as signals of class
+    /// "ac") known as such: notes show their lines, and a label whose line
+    /// failed is no signal to complain about.
+    void link_ac_program(const SEQ_PROGRAM& ac_program);
 
     // --- reading support ---------------------------------------------------
     /// Location of the line the parser is on: "<source>(<line>)".
@@ -82,7 +87,9 @@ public:
 
     // --- parser (seq_parse_declarations.cpp, seq_parse_labels.cpp) -----------
     /// Parses the whole source: header line, class blocks, TEMPLATE, LABEL
-    /// statements, end of file. The first error ends the run.
+    /// statements, end of file. In the plain format the first error ends the
+    /// run; in the GNU format a statement with an error is reported and
+    /// skipped, and parsing goes on with the next.
     void compile();
     /// One CLASS statement and the DEFINE statements of its block.
     void parse_class();
@@ -96,10 +103,20 @@ public:
                           uint32_t pad_bit, uint64_t& result) const;
     /// One LABEL statement: assembles one instruction word.
     void parse_label();
-    /// The signal names of a LABEL line, one slot per template class.
-    void parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax);
-    /// Fills empty slots with their class's default and packs the word.
-    uint64_t build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax) const;
+    /// The signal names of a LABEL line, one slot per template class; false
+    /// when the line cannot make a word (reported, unless it only follows
+    /// from an earlier error).
+    bool parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax);
+    /// Fills empty slots with their class's default and packs the word into
+    /// `word`; false (reported) when a class has neither.
+    bool build_instruction_word(std::vector<SEQ_SIGNAL*>& inst_signals, std::string_view syntax,
+                                uint64_t& word);
+
+    // --- the consumers of the outputs (seq_check_outputs.cpp) ----------------
+    /// Where the label `label` of this program is defined, for a message.
+    SEQ_SOURCE_SPOT label_spot(std::string_view label) const;
+    /// Where the TEMPLATE statement is, for a message.
+    SEQ_SOURCE_SPOT template_spot() const;
 
     // --- writers (seq_write_rom.cpp, seq_write_c.cpp, seq_write_verilog.cpp) -
     /// The one hexadecimal formatter of the writers: the low `digits` digits
@@ -127,8 +144,10 @@ public:
     /// This program's section of the C header: licence block, one address and
     /// one word macro per label, an empty line.
     void write_c_header(SEQ_OUTPUT_FILE& file) const;
-    /// The ROM-initialisation C source: the word count and the word array.
+    /// The ROM-initialisation C source: the word count and the word array,
+    /// whose elements are cas_u32, ROM_INIT_ELEMENT_BITS wide.
     void write_rom_init(SEQ_OUTPUT_FILE& file, const std::string& array_name) const;
+    static constexpr uint32_t ROM_INIT_ELEMENT_BITS = 32;
     /// The Verilog header: one address macro per label, an empty line.
     void write_verilog_header(SEQ_OUTPUT_FILE& file) const;
 
@@ -155,15 +174,60 @@ public:
     /// template class i (a template has at most 64 classes); a clear bit is a
     /// class's default.
     std::vector<uint64_t> m_instruction_named;
+    uint32_t m_template_line;                     ///< zero-based line of the TEMPLATE statement
     bool m_compiled;
 
 private:
     /// The signals of the LABEL statement being parsed, one slot per template
     /// class; kept between statements only to spare an allocation each.
     std::vector<SEQ_SIGNAL*> m_inst_signals;
-    /// Prints each text as "Error: <location>: <text>" at the current line
-    /// and ends the run with status 1.
-    [[noreturn]] void fail_here(std::initializer_list<std::string_view> texts) const;
+
+    // What the GNU format needs to carry on after an error without reporting
+    // what only follows from it.
+    /// Names of classes and signals whose statements failed, and names
+    /// reported unknown: a later statement that needs one of them is
+    /// abandoned without a message of its own.
+    std::unordered_set<std::string> m_failed_names;
+    /// Labels whose LABEL lines failed (for the instruction program, which
+    /// knows the AC labels as signals).
+    std::unordered_set<std::string> m_failed_labels;
+    /// Classes for which "No signal is specified" is not reported: it was
+    /// already (the lines after it would only repeat it), or a DEFINE of the
+    /// class failed (it may have been the default).
+    std::unordered_set<const SEQ_SIGNAL_CLASS*> m_quiet_classes;
+    /// Classes reported as missing from the template, once each.
+    std::unordered_set<const SEQ_SIGNAL_CLASS*> m_classes_not_in_template;
+    /// The template is missing, or its statement failed part-way: a signal
+    /// whose class it lacks may well belong there.
+    bool m_template_failed = false;
+    /// The ROM capacity error has been reported; the LABEL lines after it
+    /// exceed it too.
+    bool m_capacity_reported = false;
+    /// LABEL lines that failed: they would have taken an address each.
+    uint32_t m_failed_words = 0;
+    /// The program whose labels are this program's signals of class "ac".
+    const SEQ_PROGRAM* m_ac_program = nullptr;
+
+    /// After a statement out of place (reported): where parsing goes on.
+    /// `section` is where the source is in its statement order (see
+    /// seq_parse_declarations.cpp); `meant` the keyword a misspelt one is near.
+    void recover_from_misplaced_statement(std::string_view token, std::string_view meant, int& section,
+                                          bool& early_labels);
+    /// Skips the current statement line (GNU format, after its error),
+    /// remembering the names it would have defined; `as_label`: it is, or
+    /// was meant as, a LABEL line.
+    void skip_statement(bool as_label = false);
+    /// Skips the current line and the DEFINE lines that follow it: a class
+    /// block whose CLASS line failed, or that has none.
+    void skip_class_block();
+    /// Where `name` (of the kind the statement `keyword` defines in its token
+    /// number `index`) was first defined, as a note saying `text` (by
+    /// default that it is first defined there); nothing when unknown.
+    void add_first_definition(SEQ_MESSAGE& message, std::string_view keyword, size_t index, std::string_view name,
+                              const std::string& text = std::string()) const;
+    /// The nearest signal (or class) name, as a hint.
+    void add_signal_hint(SEQ_MESSAGE& message, std::string_view name) const;
+    void add_class_hint(SEQ_MESSAGE& message, std::string_view name) const;
     /// One DEFINE statement of the class block being parsed.
     void parse_define(const SEQ_SIGNAL_CLASS& signal_class, uint32_t width, uint32_t expanded_width,
                       uint32_t pad_bit);

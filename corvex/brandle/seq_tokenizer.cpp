@@ -2,6 +2,7 @@
 #include "seq_tokenizer.h"
 
 #include "seq_diagnostics.h"
+#include "seq_hints.h"
 #include "seq_program.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ SEQ_TOKENIZER::SEQ_TOKENIZER(SEQ_SOURCE_FILE* file, const std::string& name, SEQ
     : m_program(program), m_file_name(name), m_reader(checked_source(file)), m_cur_line(BEFORE_FIRST_LINE),
       m_next_line(BEFORE_FIRST_LINE)
 {
+    register_source(name);
     print_info("Reading " + name + " ...");
     next_line();
 }
@@ -51,29 +53,103 @@ std::string_view SEQ_TOKENIZER::get_raw_line(uint32_t line) const
 
 std::string SEQ_TOKENIZER::get_location(uint32_t line) const { return format_location(m_file_name, line); }
 
-void SEQ_TOKENIZER::fail_directive(const std::string& text) const
+void SEQ_TOKENIZER::keep_for_notes()
 {
-    fail_at(get_location(m_next_line), {text});
+    if (gnu_diagnostics()) {
+        keep_current_line();
+    }
+}
+
+bool SEQ_TOKENIZER::find_kept_statement(std::string_view keyword, size_t index, std::string_view name,
+                                        SEQ_SOURCE_SPOT& spot) const
+{
+    for (const auto& [line_index, buffer] : m_kept_lines) {
+        const std::string_view line = buffer.view();
+        size_t position = 0;
+        std::string_view token = next_token(line, position);
+        if (token != keyword) {
+            continue;
+        }
+        for (size_t i = 1; i <= index; ++i) {
+            token = next_token(line, position);
+        }
+        if (token == name && !is_comment(token)) {
+            spot = SEQ_SOURCE_SPOT{m_file_name, line_index, line, static_cast<size_t>(token.data() - line.data()),
+                                   token.size(), true};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view SEQ_TOKENIZER::line_token(size_t index) const
+{
+    size_t position = 0;
+    std::string_view token = next_token(m_cur_text, position);
+    for (size_t i = 0; i < index && !token.empty() && !is_comment(token); ++i) {
+        token = next_token(m_cur_text, position);
+    }
+    return is_comment(token) ? std::string_view() : token;
+}
+
+SEQ_SOURCE_SPOT SEQ_TOKENIZER::spot(std::string_view token) const
+{
+    RAVLIN_CHECK(!eof());
+    RAVLIN_CHECK(token.data() >= m_cur_text.data() && token.data() + token.size() <= m_cur_text.data() + m_cur_text.size());
+    return SEQ_SOURCE_SPOT{m_file_name, m_cur_line, m_cur_text, static_cast<size_t>(token.data() - m_cur_text.data()),
+                           token.size(), true};
+}
+
+SEQ_SOURCE_SPOT SEQ_TOKENIZER::spot_after(std::string_view token) const
+{
+    SEQ_SOURCE_SPOT after = spot(token);
+    after.m_column += after.m_length;
+    after.m_length = 0;
+    return after;
+}
+
+SEQ_SOURCE_SPOT SEQ_TOKENIZER::end_spot() const
+{
+    SEQ_SOURCE_SPOT end;
+    end.m_file = m_file_name;
+    end.m_line_index = m_cur_line;
+    return end;
+}
+
+SEQ_SOURCE_SPOT SEQ_TOKENIZER::directive_spot(std::string_view line, std::string_view token) const
+{
+    return SEQ_SOURCE_SPOT{m_file_name, m_next_line, line, static_cast<size_t>(token.data() - line.data()),
+                           token.size(), true};
 }
 
 void SEQ_TOKENIZER::check_nothing_after(std::string_view line, size_t position) const
 {
     const std::string_view token = next_token(line, position);
     if (!token.empty() && !is_comment(token)) {
-        fail_directive("Unexpected syntax " + quoted(token));
+        report_error(SEQ_MESSAGE(directive_spot(line, token), {"Unexpected syntax " + quoted(token)}));
     }
 }
 
-bool SEQ_TOKENIZER::condition_holds(std::string_view line, size_t& position) const
+bool SEQ_TOKENIZER::condition_holds(std::string_view line, std::string_view keyword, size_t& position) const
 {
+    const size_t after_keyword = position;
     const std::string_view condition = next_token(line, position);
     if (condition.empty() || is_comment(condition)) {
-        fail_directive("Missing condition for `if statement");
+        SEQ_SOURCE_SPOT missing = directive_spot(line, keyword);
+        missing.m_column += missing.m_length;
+        missing.m_length = 0;
+        report_error(SEQ_MESSAGE(missing, {"Missing condition for `if statement"}));
+        position = after_keyword;  // a comment there is still a comment
+        return false;
     }
     uint32_t value = 0;
     if (!m_program.parse_unsigned(condition, true, 0, 0xFFFFFFFFu, value)) {
-        fail_directive("The condition of the `if statment is " + quoted(condition) +
-                       ", which is not an unsigned integer nor a parameter defined as an unsigned integer");
+        SEQ_MESSAGE message(directive_spot(line, condition),
+                            {"The condition of the `if statment is " + quoted(condition) +
+                             ", which is not an unsigned integer nor a parameter defined as an unsigned integer"});
+        add_number_notes(message, condition, m_program.m_macros);
+        report_error(message);
+        return false;
     }
     return value != 0;
 }
@@ -92,12 +168,29 @@ bool SEQ_TOKENIZER::scan_to_next_line()
 {
     // Number of `if levels open inside an excluded region; 0 means included.
     uint32_t skip_depth = 0;
+    // The directive that opened the excluded region, for a note when the file
+    // ends inside it (the GNU format only: the line is copied).
+    std::string opener_line;
+    SEQ_SOURCE_SPOT opener;
+    const auto region_opened = [&](std::string_view line, std::string_view directive) {
+        skip_depth = 1;
+        if (gnu_diagnostics()) {
+            opener_line.assign(line);
+            const std::string_view copy = opener_line;
+            opener = directive_spot(copy, copy.substr(static_cast<size_t>(directive.data() - line.data()), directive.size()));
+        }
+    };
     std::string_view line;
     for (;;) {
         ++m_next_line;  // from all bits set this gives 0
         if (!m_reader.next(line)) {
             if (skip_depth > 0) {
-                fail_directive("`if/`endif mismatch");
+                SEQ_SOURCE_SPOT end;
+                end.m_file = m_file_name;
+                end.m_line_index = m_next_line;
+                report_error(SEQ_MESSAGE(end, {"`if/`endif mismatch"})
+                                 .note(opener, "this " + std::string(opener.m_line.substr(opener.m_column, opener.m_length)) +
+                                                   " is not closed by an `endif"));
             }
             return false;
         }
@@ -125,15 +218,15 @@ bool SEQ_TOKENIZER::scan_to_next_line()
                 ++skip_depth;  // conditions inside an excluded region are not evaluated
                 continue;
             }
-            const bool holds = condition_holds(line, position);
+            const bool holds = condition_holds(line, first, position);
             check_nothing_after(line, position);
             if (!holds) {
-                skip_depth = 1;
+                region_opened(line, first);
             }
         } else if (is_else) {
             check_nothing_after(line, position);
             if (skip_depth == 0) {
-                skip_depth = 1;
+                region_opened(line, first);
             } else if (skip_depth == 1) {
                 skip_depth = 0;
             }

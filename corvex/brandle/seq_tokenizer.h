@@ -17,7 +17,13 @@
 // A token view stays valid until the second next_line() after it was taken:
 // a parser may move on to the next statement and then declare what it read.
 // The text of a line that produced an instruction is kept for the map
-// (keep_current_line), and only that.
+// (keep_current_line); the GNU message format also keeps every declaration,
+// so that a note can show where a name was first defined.
+//
+// Directive errors: the plain format ends the run at the first. The GNU
+// format carries on: an `if whose condition is missing or wrong counts as
+// false (its region is left out, as gcc does with a broken #if), and a stray
+// token after a directive is ignored.
 #ifndef SEQ_TOKENIZER_H
 #define SEQ_TOKENIZER_H
 
@@ -71,6 +77,25 @@ public:
     /// Keeps the current line's text, for get_raw_line once the cursor has
     /// moved on.
     void keep_current_line();
+    /// Keeps the current line, a declaration, when the GNU format may show
+    /// it in a note later.
+    void keep_for_notes();
+    /// The first kept line whose first token is `keyword` and whose token
+    /// number `index` is `name` (a first definition), as `spot`; false when
+    /// there is none.
+    bool find_kept_statement(std::string_view keyword, size_t index, std::string_view name,
+                             SEQ_SOURCE_SPOT& spot) const;
+
+    /// Token number `index` of the current line, wherever the cursor is on
+    /// it; empty when the line has no such token before a comment.
+    std::string_view line_token(size_t index) const;
+
+    /// Where `token`, a token of the current line, stands.
+    SEQ_SOURCE_SPOT spot(std::string_view token) const;
+    /// Just past `token` of the current line: where a missing operand was due.
+    SEQ_SOURCE_SPOT spot_after(std::string_view token) const;
+    /// The current line index, with no line to show: the end of the input.
+    SEQ_SOURCE_SPOT end_spot() const;
     /// Raw text of zero-based physical line `line`, as read; the line must
     /// have been kept.
     std::string_view get_raw_line(uint32_t line) const;
@@ -102,11 +127,13 @@ private:
         m_token_begin = static_cast<size_t>(token.data() - m_cur_text.data());
         m_token_end = position;
     }
-    /// Reports a directive error at the look-ahead line and ends the run.
-    [[noreturn]] void fail_directive(const std::string& text) const;
+    /// Where `token` of the directive line `line` (the look-ahead line) stands.
+    SEQ_SOURCE_SPOT directive_spot(std::string_view line, std::string_view token) const;
     /// Checks that the directive line has no token after `position`, but a comment.
     void check_nothing_after(std::string_view line, size_t position) const;
-    bool condition_holds(std::string_view line, size_t& position) const;
+    /// The condition of the `if line `line`, the directive `keyword`; false
+    /// also when it is missing or wrong (reported).
+    bool condition_holds(std::string_view line, std::string_view keyword, size_t& position) const;
     /// Reads on to the next significant line; false at the end of the input.
     bool scan_to_next_line();
 

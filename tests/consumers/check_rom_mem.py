@@ -44,8 +44,8 @@ def main():
         run_example(ravlin, work)
         want = {"ac": record_words(os.path.join(work, "ac_rom.hex")),
                 "inst": record_words(os.path.join(work, "inst_rom.hex"))}
-        widths = {"AC_WIDTH": word_width(os.path.join(work, "ac.txt.map")),
-                  "INST_WIDTH": word_width(os.path.join(work, "inst.txt.map"))}
+        widths = {"AC_WIDTH": word_width(os.path.join(work, "ac.seq.map")),
+                  "INST_WIDTH": word_width(os.path.join(work, "inst.seq.map"))}
 
         icarus = os.path.join(work, "dump_roms.vvp")
         subprocess.run(["iverilog", "-g2012", "-Wall", "-o", icarus, MODULE]

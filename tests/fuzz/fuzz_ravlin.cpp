@@ -1,5 +1,7 @@
-// libFuzzer target: one whole compiler run per input (both sources and the
-// -D list, see fuzz_input.h), in-process. Every output is requested, so the
+// libFuzzer target: two whole compiler runs per input (both sources and the
+// -D list, see fuzz_input.h), in-process: one in the plain message format,
+// one in the GNU format, which carries on after an error and so takes the
+// input through the parsers' recovery too. Every output is requested, so the
 // writers run too whenever the sources compile. A user error returns here
 // (the fuzzing build throws instead of exiting); an internal error, a
 // sanitizer report or a hang is a finding.
@@ -51,11 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& arg : macro_args) {
         argv.push_back(arg.c_str());
     }
-    argv.push_back(nullptr);
-    try {
-        ravlin_main(static_cast<int>(argv.size() - 1), argv.data());
-    } catch (const RAVLIN_RUN_ENDED&) {
-        // A user error: the run ended as it should.
+    for (const char* format : {"plain", "gnu"}) {
+        std::vector<const char*> run = argv;
+        run.push_back("-diagnostics");
+        run.push_back(format);
+        run.push_back(nullptr);
+        try {
+            ravlin_main(static_cast<int>(run.size() - 1), run.data());
+        } catch (const RAVLIN_RUN_ENDED&) {
+            // A user error: the run ended as it should.
+        }
     }
     return 0;
 }

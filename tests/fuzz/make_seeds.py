@@ -22,8 +22,8 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     defaults = os.path.join(ROOT, "tests", "cases", "defaults")
-    seeds = {"examples": (read(os.path.join(ROOT, "examples", "ac.txt")),
-                          read(os.path.join(ROOT, "examples", "inst.txt")),
+    seeds = {"examples": (read(os.path.join(ROOT, "examples", "ac.seq")),
+                          read(os.path.join(ROOT, "examples", "inst.seq")),
                           macros_of(os.path.join(ROOT, "examples", "ravlin.args")))}
     cases = os.path.join(ROOT, "tests", "cases")
     for group in sorted(os.listdir(cases)):

@@ -1,16 +1,34 @@
 #!/usr/bin/env python3
 """Replays fuzz inputs of the compiler (the layout of fuzz_input.h) through
-the real ravlin program: each run must end with status 0 or 1, print no
-internal error, and leave standard error empty (where sanitizers report);
-the HTML report of a run that succeeds must pass tidy, whatever the names in
-the sources.
+the real ravlin program, in both message formats: each run must end with
+status 0 or 1, print no internal error, and leave standard error empty
+(where sanitizers report). The GNU format carries on after an error, so it
+takes every input through the parsers' recovery as well; both formats must
+agree on the status. The HTML report of a run that succeeds must pass tidy,
+whatever the names in the sources (it is checked in the plain run: the
+report is the same in both formats).
 
     replay.py <ravlin> <folder>...
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
+
+
+# A source error of the plain format: "Error: <file>(<line>): <text>" (the
+# default-signal error has no blank after "Error:").
+SOURCE_ERROR = re.compile(rb"^Error: ?.*?\(\d+\): (.*)$")
+
+
+def first_error_text(stdout):
+    """The text of the plain format's error, without its location."""
+    for line in stdout.split(b"\n"):  # a source line may hold a carriage return
+        if line.startswith(b"Error"):
+            match = SOURCE_ERROR.match(line)
+            return match.group(1) if match else line[len(b"Error: "):]
+    return None
 
 
 def replay(ravlin, path):
@@ -22,22 +40,37 @@ def replay(ravlin, path):
             "-report", "report.html"]
     # An argument ends at its first NUL, as it does for the in-process target.
     args += [os.fsdecode(b"-D" + line.split(b"\0")[0]) for line in macros.split(b"\n") if line]
-    with tempfile.TemporaryDirectory(prefix="ravlin-replay-") as work:
-        open(os.path.join(work, "ac.txt"), "wb").write(ac)
-        open(os.path.join(work, "inst.txt"), "wb").write(inst)
-        proc = subprocess.run(["ravlin"] + args, executable=ravlin, cwd=work, capture_output=True, timeout=60)
-        tidy = None
-        if proc.returncode == 0:
-            tidy = subprocess.run(["tidy", "-errors", "-q", os.path.join(work, "report.html")], capture_output=True)
     problems = []
-    if tidy is not None and (tidy.returncode != 0 or tidy.stderr):
-        problems.append("tidy: " + tidy.stderr.decode("utf-8", "replace")[:2000])
-    if proc.returncode not in (0, 1):
-        problems.append(f"exit status {proc.returncode}")
-    if b"Internal Error" in proc.stdout:
-        problems.append("internal error: " + proc.stdout.decode("utf-8", "replace").splitlines()[-1])
-    if proc.stderr:
-        problems.append("standard error: " + proc.stderr.decode("utf-8", "replace")[:2000])
+    statuses = []
+    outputs = []
+    for extra in ([], ["-diagnostics", "gnu"]):
+        mode = " ".join(extra) or "plain"
+        with tempfile.TemporaryDirectory(prefix="ravlin-replay-") as work:
+            open(os.path.join(work, "ac.txt"), "wb").write(ac)
+            open(os.path.join(work, "inst.txt"), "wb").write(inst)
+            proc = subprocess.run(["ravlin"] + args + extra, executable=ravlin, cwd=work, capture_output=True,
+                                  timeout=60)
+            if proc.returncode == 0 and not extra:
+                tidy = subprocess.run(["tidy", "-errors", "-q", os.path.join(work, "report.html")],
+                                      capture_output=True)
+                if tidy.returncode != 0 or tidy.stderr:
+                    problems.append("tidy: " + tidy.stderr.decode("utf-8", "replace")[:2000])
+        statuses.append(proc.returncode)
+        outputs.append(proc.stdout)
+        if proc.returncode not in (0, 1):
+            problems.append(f"{mode}: exit status {proc.returncode}")
+        if b"Internal Error" in proc.stdout:
+            problems.append(f"{mode}: internal error: " + proc.stdout.decode("utf-8", "replace").splitlines()[-1])
+        if proc.stderr:
+            problems.append(f"{mode}: standard error: " + proc.stderr.decode("utf-8", "replace")[:2000])
+    if statuses[0] != statuses[1]:
+        problems.append(f"the formats disagree: status {statuses[0]} plain, {statuses[1]} gnu")
+    # The plain format's one error is among the GNU format's, unless the
+    # GNU run left errors out past its limit.
+    plain_error = first_error_text(outputs[0])
+    if plain_error and b"more error" not in outputs[1] and b": error: " + plain_error + b"\n" not in outputs[1]:
+        problems.append("the GNU format does not report the plain format's error: " +
+                        plain_error.decode("utf-8", "replace"))
     return problems
 
 

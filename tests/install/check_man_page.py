@@ -11,7 +11,7 @@ import sys
 
 OPTIONS = ["-ac_code", "-inst_code", "-ac_rom", "-inst_rom", "-header", "-vheader",
            "-ac_rom_init", "-inst_rom_init", "-ac_rom_mem", "-inst_rom_mem", "-fields_header", "-sv_package", "-report",
-           "-ac_map", "-inst_map", "-quiet", "-D", "--help", "--version"]
+           "-ac_map", "-inst_map", "-quiet", "-D", "-diagnostics", "-Werror", "--help", "--version"]
 # An option word in the help text: a dash after a blank (or at the start of a
 # line or a bracket), letters and underscores; "-D<macro>" gives "-D".
 HELP_OPTION = re.compile(r"(?:^|(?<=[\s\[]))(--?[A-Za-z][A-Za-z_]*)")

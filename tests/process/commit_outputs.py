@@ -28,10 +28,10 @@ import tempfile
 from process_support import (CHECKS, NOBODY, attributes_folder, copy_example_sources, is_root, open_to_nobody,
                              outputs_in, run, run_paused, set_attribute, snapshot, snapshot_changes, temp_files)
 
-ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
+ARGS = ["-ac_code", "ac.seq", "-inst_code", "inst.seq", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
         "-header", "seq.h", "-vheader", "seq.v", "-DREFRESH=1", "-DLEVEL=2", "-DADDR_FIELD=8",
         "-DMR0_BITS=1_0_0_1"]
-OUTPUTS = ["ac.hex", "inst.hex", "seq.h", "seq.v", "ac.txt.map", "inst.txt.map"]
+OUTPUTS = ["ac.hex", "inst.hex", "seq.h", "seq.v", "ac.seq.map", "inst.seq.map"]
 
 
 def reference(ravlin):
@@ -88,21 +88,21 @@ def check_attributes(checks, ravlin, new):
             # A map is a listing: the warning, the old map, and a run that goes on.
             work = tempfile.mkdtemp(dir=folder)
             prepared(work, ravlin)
-            set_attribute(os.path.join(work, "ac.txt.map"), flag)
-            old_map = open(os.path.join(work, "ac.txt.map"), "rb").read()
+            set_attribute(os.path.join(work, "ac.seq.map"), flag)
+            old_map = open(os.path.join(work, "ac.seq.map"), "rb").read()
             proc = run(ravlin, ARGS, work)
-            warning = f'Warning: Cannot open "ac.txt.map" for writing: {cause}'
+            warning = f'Warning: Cannot open "ac.seq.map" for writing: {cause}'
             lines = proc.stdout.splitlines()
             problems = []
             if proc.returncode != 0 or warning not in lines or lines.index(warning) + 1 >= len(lines) \
                     or lines[lines.index(warning) + 1] != "Info: Writing ac.hex ...":
                 problems.append(f"status {proc.returncode}, output {lines[2:]}")
             got = outputs_in(work, OUTPUTS)
-            problems += [f"{name} is not the new one" for name in OUTPUTS if name != "ac.txt.map" and got[name] != new[name]]
-            if got["ac.txt.map"] != old_map:
+            problems += [f"{name} is not the new one" for name in OUTPUTS if name != "ac.seq.map" and got[name] != new[name]]
+            if got["ac.seq.map"] != old_map:
                 problems.append("the old map changed")
             problems += [f"left behind: {name}" for name in temp_files(work)]
-            checks.add(f"ac.txt.map with chattr +{flag}", problems)
+            checks.add(f"ac.seq.map with chattr +{flag}", problems)
 
         # The attribute arrives while the run compiles: seq.v's rename fails
         # after ac.hex, inst.hex and seq.h were replaced, and they go back.
@@ -115,17 +115,17 @@ def check_attributes(checks, ravlin, new):
 
         work = tempfile.mkdtemp(dir=folder)
         prepared(work, ravlin)
-        old_map = open(os.path.join(work, "inst.txt.map"), "rb").read()
-        proc = run_paused(ravlin, work, ARGS, lambda proc: set_attribute(os.path.join(work, "inst.txt.map"), "i"))
+        old_map = open(os.path.join(work, "inst.seq.map"), "rb").read()
+        proc = run_paused(ravlin, work, ARGS, lambda proc: set_attribute(os.path.join(work, "inst.seq.map"), "i"))
         problems = []
-        if proc.returncode != 0 or 'Warning: Cannot write "inst.txt.map": operation not permitted' not in proc.stdout:
+        if proc.returncode != 0 or 'Warning: Cannot write "inst.seq.map": operation not permitted' not in proc.stdout:
             problems.append(f"status {proc.returncode}, output {proc.stdout.splitlines()[2:]}")
         got = outputs_in(work, OUTPUTS)
-        problems += [f"{name} is not the new one" for name in OUTPUTS if name != "inst.txt.map" and got[name] != new[name]]
-        if got["inst.txt.map"] != old_map:
+        problems += [f"{name} is not the new one" for name in OUTPUTS if name != "inst.seq.map" and got[name] != new[name]]
+        if got["inst.seq.map"] != old_map:
             problems.append("the old map changed")
         problems += [f"left behind: {name}" for name in temp_files(work)]
-        checks.add("inst.txt.map made immutable during the run", problems)
+        checks.add("inst.seq.map made immutable during the run", problems)
 
 
 def is_mount_point(path):
@@ -291,7 +291,7 @@ ROUNDS = 40
 def check_concurrent_runs(checks, ravlin):
     args = ARGS[:12]
     with tempfile.TemporaryDirectory(prefix="ravlin-concurrent-") as work:
-        for name, text in (("ac.txt", EXTRA_AC), ("inst.txt", EXTRA_INST)):
+        for name, text in (("ac.seq", EXTRA_AC), ("inst.seq", EXTRA_INST)):
             with open(os.path.join(work, name), "w") as f:
                 f.write(text)
         sets = []

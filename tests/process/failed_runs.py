@@ -64,7 +64,7 @@ def read_error_part_way(work, args):
     read() takes; strace makes the read after the first fail with EIO, as a
     failing disk would. A reader that took the error for the end of the file
     would compile an empty program."""
-    path = os.path.join(work, "inst.txt")
+    path = os.path.join(work, "inst.seq")
     program = open(path).read()
     with open(path, "w") as f:
         f.write("# padding\n" * 20_000 + program)
@@ -129,19 +129,32 @@ def failures(sanitized, ravlin):
         FAILURE("/proc/self/mem as the AC source",
                 lambda work, args: (with_option(args, "-ac_code", "/proc/self/mem"), {}),
                 r'Error: Cannot read "/proc/self/mem"'),
-        FAILURE("an I/O error part-way through inst.txt",
+        FAILURE("an I/O error part-way through inst.seq",
                 lambda work, args: (args, {"tracer": read_error_part_way, "env": TRACED_ENV}),
-                r'Error: Cannot read "inst.txt"'),
+                r'Error: Cannot read "inst.seq"'),
         FAILURE("SIGTERM as the first temporary file is created",
                 lambda work, args: (args, {"tracer": terminated_as_a_temporary_is_created(ravlin), "env": TRACED_ENV}),
                 None, -signal.SIGTERM),
     ]
     for kind, text in SOURCE_ERRORS.items():
-        for source in ("ac.txt", "inst.txt"):
+        for source in ("ac.seq", "inst.seq"):
             def prepare(work, args, source=source, text=text):
                 write(work, source, text)
                 return args, {}
             found.append(FAILURE(f"a {kind} error in {source}", prepare, rf"Error: ?{re.escape(source)}\(\d+\): "))
+    def appended_to_inst(text, extra_args):
+        def prepare(work, args):
+            with open(os.path.join(work, "inst.seq"), "a") as f:
+                f.write(text)
+            return args + extra_args, {}
+        return prepare
+    # The GNU format carries on after a source error, and ends the run only
+    # once both sources are checked; a warning under -Werror ends it too.
+    found.append(FAILURE("source errors in the GNU format",
+                         appended_to_inst("LABEL I_BAD nope\nLABEL I_WORSE nada\n", ["-diagnostics", "gnu"]),
+                         r"inst\.seq:\d+:\d+: error: Unknown signal"))
+    found.append(FAILURE("a warning under -Werror", appended_to_inst("LABEL I-BAD AC_IDLE\n", ["-Werror"]),
+                         r'Error: inst\.seq\(\d+\): Label "I-BAD"'))
     for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU, signal.SIGALRM,
                           signal.SIGVTALRM, signal.SIGPROF, signal.SIGUSR1, signal.SIGUSR2):
         found.append(FAILURE(f"{signal.Signals(signal_number).name} while a source is read", None, "",
@@ -155,12 +168,12 @@ def failures(sanitized, ravlin):
         def many_names(work, args):
             # 700,000 distinct 64-character names: 45 MB of names alone, more
             # than the whole address space the run may use.
-            with open(os.path.join(work, "ac.txt"), "w") as f:
+            with open(os.path.join(work, "ac.seq"), "w") as f:
                 f.write("NUMBER\nCLASS c 1\n")
                 f.writelines(f"DEFINE c name_{i:059d} 1\n" for i in range(700_000))
             return args, {"preexec_fn": limit_address_space(40)}
         found.append(FAILURE("memory running out while names are declared", many_names,
-                             r'Error: Out of memory( while reading "ac\.txt")?'))
+                             r'Error: Out of memory( while reading "ac\.seq")?'))
     return found
 
 
@@ -190,7 +203,7 @@ def check(ravlin, failure, existing):
             if first.returncode != 0:
                 return [f"the first run failed: {first.stdout}"]
             for name in os.listdir(work):
-                if not name.endswith(".txt"):
+                if not name.endswith(".seq"):
                     os.chmod(os.path.join(work, name), AGED_MODE)
                     os.utime(os.path.join(work, name), ns=(AGED, AGED))
         if failure.signal_number is None:
@@ -203,7 +216,7 @@ def check(ravlin, failure, existing):
         else:
             before = snapshot(work)
             proc = run_interrupted(ravlin, work, args, failure.signal_number)
-        errors = [line for line in proc.stdout.splitlines() if line.startswith("Error")]
+        errors = [line for line in proc.stdout.splitlines() if line.startswith("Error") or ": error: " in line]
         if proc.returncode != failure.status:
             problems.append(f"exit status {proc.returncode}, expected {failure.status}")
         if failure.error is not None and failure.signal_number is None and (

@@ -24,7 +24,7 @@ import time
 
 from process_support import ROOT, TEMP_NAME, copy_example_sources, example_args, run, run_paused, temp_files
 
-ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
+ARGS = ["-ac_code", "ac.seq", "-inst_code", "inst.seq", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
         "-ac_rom_init", "ac_init.c", "-inst_rom_init", "inst_init.c", "-header", "seq.h", "-vheader", "seq.v"]
 OLD_AC = "NUMBER\nCLASS cmd 3\nDEFINE cmd NOP 111 DEFAULT\nTEMPLATE cmd\nLABEL AC_FIRST NOP\nLABEL AC_SECOND NOP\n"
 INST = ("NUMBER OF ADDRESS BITS 7\nCLASS jump 2\nDEFINE jump NEXT 00 DEFAULT\n"
@@ -37,7 +37,7 @@ EARLY_SPAN = 0.004  # seconds: start-up, while the temporaries are created
 
 def outputs_of(folder):
     return {name: open(os.path.join(folder, name), "rb").read()
-            for name in os.listdir(folder) if not name.endswith(".txt") or name.endswith(".map")}
+            for name in os.listdir(folder) if not name.endswith(".seq") or name.endswith(".map")}
 
 
 def ignored_signal_stays_ignored(ravlin):
@@ -58,19 +58,19 @@ def main():
     ravlin = sys.argv[1]
     problems = ignored_signal_stays_ignored(ravlin)
     with tempfile.TemporaryDirectory(prefix="ravlin-killed-") as work:
-        with open(os.path.join(work, "inst.txt"), "w") as f:
+        with open(os.path.join(work, "inst.seq"), "w") as f:
             f.write(INST)
-        with open(os.path.join(work, "ac.txt"), "w") as f:
+        with open(os.path.join(work, "ac.seq"), "w") as f:
             f.write(OLD_AC)
         if run(ravlin, ARGS, work).returncode != 0:
             sys.exit("the run making the old outputs failed")
         old = outputs_of(work)
         subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_large_source.py"), str(SOURCE_LINES),
-                        os.path.join(work, "ac.txt")], check=True)
+                        os.path.join(work, "ac.seq")], check=True)
 
         with tempfile.TemporaryDirectory(prefix="ravlin-complete-") as complete:
-            shutil.copy(os.path.join(work, "ac.txt"), complete)
-            shutil.copy(os.path.join(work, "inst.txt"), complete)
+            shutil.copy(os.path.join(work, "ac.seq"), complete)
+            shutil.copy(os.path.join(work, "inst.seq"), complete)
             started = time.monotonic()
             proc = run(ravlin, ARGS, complete)
             duration = time.monotonic() - started
@@ -99,7 +99,7 @@ def main():
                          if not os.path.exists(os.path.join(work, name))]
             for name in sorted(os.listdir(work)):
                 path = os.path.join(work, name)
-                if name in ("ac.txt", "inst.txt"):
+                if name in ("ac.seq", "inst.seq"):
                     continue
                 if TEMP_NAME.match(name):
                     if signal_number != signal.SIGKILL:

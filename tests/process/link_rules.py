@@ -23,7 +23,7 @@ import tempfile
 from process_support import (CHECKS, NOBODY, copy_example_sources, is_root, kernel_setting, kernel_value,
                              open_to_nobody, run, snapshot, snapshot_changes, temp_files)
 
-ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
+ARGS = ["-ac_code", "ac.seq", "-inst_code", "inst.seq", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
         "-header", "seq.h", "-vheader", "seq.v", "-DREFRESH=1", "-DLEVEL=2", "-DADDR_FIELD=8",
         "-DMR0_BITS=1_0_0_1"]
 NOBODY_ID = 65534

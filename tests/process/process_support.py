@@ -21,7 +21,7 @@ def example_args():
 
 
 def copy_example_sources(folder):
-    for name in ("ac.txt", "inst.txt"):
+    for name in ("ac.seq", "inst.seq"):
         shutil.copy(os.path.join(ROOT, "examples", name), folder)
 
 
@@ -198,12 +198,12 @@ def kernel_value(name):
 
 
 def run_paused(ravlin, work, args, while_paused, **options):
-    """Runs with the AC source, ac.txt, turned into a FIFO that delivers half
+    """Runs with the AC source, ac.seq, turned into a FIFO that delivers half
     of it and then waits: the run has opened everything and waits for the
     rest of its source. `while_paused(proc)` is called then; afterwards the
-    rest is delivered, if the run still waits for it. ac.txt is put back as
+    rest is delivered, if the run still waits for it. ac.seq is put back as
     it was. Returns a CompletedProcess with text output."""
-    path = os.path.join(work, "ac.txt")
+    path = os.path.join(work, "ac.seq")
     source = open(path, "rb").read()
     status = os.stat(path)
     os.remove(path)

@@ -12,7 +12,7 @@ import tempfile
 
 from process_support import copy_example_sources, run, snapshot, snapshot_changes, temp_files
 
-BASE = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
+BASE = ["-ac_code", "ac.seq", "-inst_code", "inst.seq", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
         "-header", "seq.h", "-vheader", "seq.v", "-DREFRESH=1", "-DLEVEL=2", "-DADDR_FIELD=8",
         "-DMR0_BITS=1_0_0_1"]
 GUARD = 'Error: Cannot open "{}" for writing: it is the same file as "{}"'
@@ -54,20 +54,20 @@ def link_into_a_missing_folder(work):
 
 
 def link_to_a_map_not_written_yet(work):
-    os.symlink("ac.txt.map", os.path.join(work, "hdr.h"))
-    return with_options(header="hdr.h"), GUARD.format("ac.txt.map", "hdr.h")
+    os.symlink("ac.seq.map", os.path.join(work, "hdr.h"))
+    return with_options(header="hdr.h"), GUARD.format("ac.seq.map", "hdr.h")
 
 
 def chain_of_links_to_a_source(work):
     os.symlink("link2", os.path.join(work, "link1"))
-    os.symlink("./inst.txt", os.path.join(work, "link2"))
-    return with_options(vheader="link1"), GUARD.format("link1", "inst.txt")
+    os.symlink("./inst.seq", os.path.join(work, "link2"))
+    return with_options(vheader="link1"), GUARD.format("link1", "inst.seq")
 
 
 def fifo_as_source_and_output(work):
-    os.remove(os.path.join(work, "ac.txt"))
-    os.mkfifo(os.path.join(work, "ac.txt"))
-    return with_options(header="ac.txt"), GUARD.format("ac.txt", "ac.txt")
+    os.remove(os.path.join(work, "ac.seq"))
+    os.mkfifo(os.path.join(work, "ac.seq"))
+    return with_options(header="ac.seq"), GUARD.format("ac.seq", "ac.seq")
 
 
 GUARD_CASES = [dangling_link_to_another_output, link_into_a_folder_to_another_output, link_into_a_missing_folder,
@@ -132,7 +132,7 @@ def check_modes(ravlin):
             os.umask(old_umask)
         if proc.returncode != 0:
             return ["run failed:\n" + proc.stdout]
-        wanted = {"ac.hex": 0o640, "inst.hex": 0o640, "ac.txt.map": 0o640, "seq.h": 0o604}
+        wanted = {"ac.hex": 0o640, "inst.hex": 0o640, "ac.seq.map": 0o640, "seq.h": 0o604}
         if os.geteuid() == 0:
             wanted["seq.v"] = 0o400  # root may replace a read-only file, and it stays read-only
         for name, mode in wanted.items():

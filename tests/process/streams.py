@@ -25,10 +25,10 @@ import threading
 from process_support import (CHECKS, copy_example_sources, outputs_in, run, run_paused, snapshot,
                              snapshot_changes, temp_files)
 
-ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
+ARGS = ["-ac_code", "ac.seq", "-inst_code", "inst.seq", "-ac_rom", "ac.hex", "-inst_rom", "inst.hex",
         "-header", "seq.h", "-vheader", "seq.v", "-DREFRESH=1", "-DLEVEL=2", "-DADDR_FIELD=8",
         "-DMR0_BITS=1_0_0_1"]
-OUTPUTS = ["ac.hex", "inst.hex", "seq.h", "seq.v", "ac.txt.map", "inst.txt.map"]
+OUTPUTS = ["ac.hex", "inst.hex", "seq.h", "seq.v", "ac.seq.map", "inst.seq.map"]
 
 
 def with_options(**values):
@@ -69,7 +69,7 @@ class REFERENCE:
 def check_descriptors(checks, ravlin, ref):
     with tempfile.TemporaryDirectory(prefix="ravlin-descriptors-") as work:
         copy_example_sources(work)
-        expected_files = {"ac.txt", "inst.txt", "ac.hex", "inst.hex", "seq.v", "ac.txt.map", "inst.txt.map"}
+        expected_files = {"ac.seq", "inst.seq", "ac.hex", "inst.hex", "seq.v", "ac.seq.map", "inst.seq.map"}
 
         # Messages and header lines interleave in the caller's file, and what
         # the shell writes afterwards follows them.
@@ -92,7 +92,7 @@ def check_descriptors(checks, ravlin, ref):
                 ("two outputs through one descriptor", '"$0" "$@" 3> log',
                  with_options(header="/dev/fd/3", vheader="/dev/fd/3"), ref.files["seq.h"] + ref.files["seq.v"])):
             for name in os.listdir(work):
-                if name not in ("ac.txt", "inst.txt"):
+                if name not in ("ac.seq", "inst.seq"):
                     os.remove(os.path.join(work, name))
             proc = shell(ravlin, command, work, args)
             got = open(os.path.join(work, "log"), "rb").read()
@@ -101,7 +101,7 @@ def check_descriptors(checks, ravlin, ref):
             checks.add(what, problems)
 
         for what, command, args, error in (
-                ("a descriptor that is also a source", '"$0" "$@" 0<> ac.txt',
+                ("a descriptor that is also a source", '"$0" "$@" 0<> ac.seq',
                  with_options(ac_code="/dev/stdin", vheader="/dev/fd/0"),
                  'Error: Cannot open "/dev/fd/0" for writing: it is the same file as "/dev/stdin"'),
                 ("a descriptor open only for reading", 'echo x > other.txt; "$0" "$@" < other.txt',
@@ -156,7 +156,7 @@ def check_one_fifo_as_both_sources(checks, ravlin):
         expected = run(ravlin, with_options(inst_code="empty.txt"), work)
         wanted = outputs_in(work, ["ac.hex", "inst.hex", "seq.h", "seq.v"])
         os.mkfifo(os.path.join(work, "s.fifo"))
-        source = open(os.path.join(work, "ac.txt"), "rb").read()
+        source = open(os.path.join(work, "ac.seq"), "rb").read()
         # The stream starts once the run has opened it twice (it says so with
         # its first line after the banner), so that no open waits for a writer
         # that has come and gone.

@@ -68,19 +68,15 @@ TEST(SeqProgram, DeclarationsEnterClassesAndSignals)
     EXPECT_EQ(s->get_order(), -1);
 }
 
-TEST(SeqProgram, SecondDefaultSignalPrintsFourLinesAtTheCurrentLine)
+TEST(SeqProgram, ASecondDefaultSignalIsForTheParserToReport)
 {
+    // The parser reports it (seq_parse_declarations_test.cpp); declaring one
+    // regardless is a fault of the caller.
     SEQ_MACRO_TABLE macros;
-    std::unique_ptr<SEQ_PROGRAM> program = make_program("NUMBER\n\nCLASS c 1\n", macros);
-    program->m_tokenizer->next_line();
-    program->m_tokenizer->next_line();
+    std::unique_ptr<SEQ_PROGRAM> program = make_program("", macros);
     program->declare_class("c", 1);
     program->declare_signal("one", "c", 1, true);
-    EXPECT_PRINTS_AND_EXITS(program->declare_signal("two", "c", 0, true), 1,
-                            "Error:src.txt(3): Trying to set multiple default signals on Class c\n"
-                            "Error: Current signal: two\n"
-                            "Error: Pre-existing Default: one\n"
-                            "Error: A maximum of one default signal is allowed per Class\n");
+    EXPECT_CHECK_FAILS(program->declare_signal("two", "c", 0, true), "signal_class->m_default_signal == nullptr");
 }
 
 TEST(SeqProgram, DeclarationPreconditionsAreInternalErrors)

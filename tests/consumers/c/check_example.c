@@ -1,5 +1,5 @@
 /* Compiles the example's C header and both ROM-init sources together and
-   checks a few values worked out by hand from examples/ac.txt and inst.txt. */
+   checks a few values worked out by hand from examples/ac.seq and inst.seq. */
 #include "sequencer_auto.h"
 #include "ac_rom_init.c"
 #include "inst_rom_init.c"

@@ -1,5 +1,5 @@
 // Includes the example's Verilog header and checks a few label addresses
-// worked out by hand from examples/inst.txt.
+// worked out by hand from examples/inst.seq.
 `include "sequencer_auto.v"
 
 module check_example;
