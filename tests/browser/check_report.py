@@ -9,8 +9,9 @@ and the checks read it through the DOM.
 "example" compiles the example with the command line in examples/ravlin.args
 (with -report, which it holds); "fixture" compiles the sources of a folder (ac.seq, inst.seq and
 an optional file args, one extra argument a line); "warnings" compiles the
-example with its AC map blocked, so that the run warns, and checks that the
-page lists exactly what the run printed.
+example with its AC map blocked and an instruction label that makes no C
+identifier, so that the run prints a file warning and a source warning, and
+checks that the page lists exactly what the run printed.
 
 The page must: load with no console message and no request but its own;
 pass tidy; have a title in every SVG and header cells in every table; show
@@ -27,6 +28,7 @@ be as wide as the window, and the diagrams' text at least 9 pixels high.
 """
 import argparse
 import os
+import re
 import shlex
 import shutil
 import struct
@@ -293,12 +295,13 @@ def check_layout(page, problems, screenshots, tag):
     page.emulate_media("")
 
 
-def check_report(ravlin, folder, args, tag, screenshots, docs=None, ac_map_blocked=False):
+def check_report(ravlin, folder, args, tag, screenshots, docs=None, warned=False):
     stdout = run_ravlin(ravlin, folder, args)
     report = os.path.join(folder, option(args, "-report"))
     problems = Problems()
-    if ac_map_blocked:
-        problems.check("Warning: " in stdout, "the run printed no warning")
+    if warned:
+        problems.check(re.search(r"^Warning: Cannot open .*\.map", stdout, re.M), "the run printed no map warning")
+        problems.check(re.search(r"^Warning: \S+\(\d+\): Label ", stdout, re.M), "the run printed no source warning")
     check_tidy(report, problems)
     with Browser() as browser:
         page = browser.new_page(*WIDE)
@@ -313,7 +316,7 @@ def check_report(ravlin, folder, args, tag, screenshots, docs=None, ac_map_block
         problems.equal(shown["outsideLinks"], [], "references outside the page")
         problems.equal(shown["brokenLinks"], [], "links to nothing")
         check_run_section(shown, args, stdout, problems)
-        if not ac_map_blocked:
+        if not warned:
             roms = run_model(folder, args[1:])
             for name in ("ac", "inst"):
                 check_rom(name, roms[name], shown["roms"][name], roms, problems)
@@ -375,8 +378,10 @@ def main():
             tag = options.what
             if options.what == "warnings":
                 os.mkdir(os.path.join(work, option(args, "-ac_code") + ".map"))
+                with open(os.path.join(work, option(args, "-inst_code")), "a") as f:
+                    f.write("LABEL I-WARNED AC_IDLE\n")
         problems = check_report(ravlin, work, args, tag, screenshots, options.docs_screenshots,
-                                ac_map_blocked=options.what == "warnings")
+                                warned=options.what == "warnings")
     if problems:
         print("\n".join(problems))
         sys.exit(f"{len(problems)} problems with the report")

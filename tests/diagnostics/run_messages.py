@@ -18,7 +18,7 @@ An entry of messages.txt:
     --- inst.seq
     ...
     --- plain               everything the plain run prints after the two
-    ...                     banner lines
+    ...                     banner lines (all it prints, with -quiet)
     --- gnu                 the same for the run with "-diagnostics gnu"
     ...
 
@@ -42,6 +42,7 @@ DEFAULT_ARGS = ["-ac_code", "ac.seq", "-inst_code", "inst.seq", "-ac_rom", "ac.h
                 "-header", "seq.h", "-vheader", "seq.v"]
 FORMATS = {"plain": [], "gnu": ["-diagnostics", "gnu"]}
 BANNER_LINES = 2
+BANNER_FIRST_LINE = "Tessaro Sequencer Microcode Compiler\n"
 
 
 def parse(text):
@@ -85,8 +86,10 @@ def run(ravlin, entry, defaults, format_args):
             args = DEFAULT_ARGS + entry["keys"].get("args", "").split()
         proc = subprocess.run(["ravlin"] + args + format_args, executable=ravlin, cwd=work, capture_output=True,
                               timeout=60)
-    stdout = proc.stdout.decode("utf-8", "replace")
-    return proc.returncode, "".join(stdout.splitlines(keepends=True)[BANNER_LINES:]), proc.stderr
+    lines = proc.stdout.decode("utf-8", "replace").splitlines(keepends=True)
+    if lines[:1] == [BANNER_FIRST_LINE]:  # none with -quiet
+        lines = lines[BANNER_LINES:]
+    return proc.returncode, "".join(lines), proc.stderr
 
 
 def expected_status(entry, output):

@@ -8,7 +8,8 @@ are streams.
   not open for writing, is refused.
 - Closed standard descriptors are opened on /dev/null, so no output takes
   their number; standard output that does not take a message (a full
-  device, a reader gone) ends the run with status 1 and changes nothing.
+  device, a reader gone) ends the run with status 1 and changes nothing,
+  also when the message is a GNU-format one, printed late.
 - One FIFO named as both sources gives the AC program the whole stream.
 - A replaced output is written with one write(); a FIFO gets one per line.
 
@@ -128,13 +129,22 @@ def check_standard_output(checks, ravlin, ref):
     # Messages that cannot be written: over earlier outputs, and into an empty folder.
     def close_our_end(proc):
         proc.stdout.close()  # the reader goes away, as head does
+    # A quiet GNU-format run whose one message is a warning prints nothing
+    # until the recorded messages come out, after both sources are checked.
+    quiet_gnu_warned = with_options(inst_code="warned.seq") + ["-quiet", "-diagnostics", "gnu"]
     for what, start in (("/dev/full as standard output",
                          lambda work: shell(ravlin, '"$0" "$@" > /dev/full', work, ARGS)),
+                        ("/dev/full as standard output of a quiet run with a GNU-format warning",
+                         lambda work: shell(ravlin, '"$0" "$@" > /dev/full', work, quiet_gnu_warned)),
                         ("standard output's reader gone while the sources are read",
                          lambda work: run_paused(ravlin, work, ARGS, close_our_end))):
         for earlier in (True, False):
             with tempfile.TemporaryDirectory(prefix="ravlin-stdout-") as work:
                 copy_example_sources(work)
+                with open(os.path.join(work, "inst.seq")) as f:
+                    warned = f.read() + "LABEL I-BAD AC_IDLE\n"  # not a C identifier: a warning
+                with open(os.path.join(work, "warned.seq"), "w") as f:
+                    f.write(warned)
                 if earlier:
                     run(ravlin, with_options(ac_rom="ac.hex"), work)
                     for name in OUTPUTS:

@@ -1,11 +1,15 @@
 // The two message formats: a source message's lines in each, the source
 // line and caret of the GNU format, source order, the error limit and
-// -Werror.
+// -Werror; the warnings the report lists, -quiet, and a standard output
+// that refuses the GNU format's late messages.
 #include "seq_diagnostics.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,3 +145,50 @@ TEST(SeqDiagnostics, PlainErrorsEndTheRunAtOnce)
         ::testing::ExitedWithCode(1), "^Error: a.seq\\(3\\): Class width\nError: a.seq\\(3\\): Syntax: CLASS\n$");
 }
 
+TEST(SeqDiagnostics, EveryWarningIsRecordedAsThePlainFormatPrintsIt)
+{
+    const SEQ_SOURCE_SPOT at = spot("a.seq", 4, "LABEL I-X NOP", 6, 3);
+    for (SEQ_DIAGNOSTICS_FORMAT format : {SEQ_DIAGNOSTICS_FORMAT::PLAIN, SEQ_DIAGNOSTICS_FORMAT::GNU}) {
+        printed(format, false, [&at] {
+            print_warning("Cannot write \"a.seq.map\"");
+            report_warning(SEQ_MESSAGE(at, {"Label"}).note("hint"));
+            EXPECT_EQ(recorded_warnings(), (std::vector<std::string>{"Cannot write \"a.seq.map\"", "a.seq(5): Label"}));
+        });
+        EXPECT_TRUE(recorded_warnings().empty()) << "the next run starts without them";
+    }
+    printed(SEQ_DIAGNOSTICS_FORMAT::GNU, true, [&at] {
+        report_warning(SEQ_MESSAGE(at, {"Label"}));
+        EXPECT_TRUE(recorded_warnings().empty()) << "under -Werror it is an error";
+    });
+}
+
+TEST(SeqDiagnostics, QuietDropsProgressLinesOnly)
+{
+    start_diagnostics(SEQ_DIAGNOSTICS_FORMAT::PLAIN, false, true);
+    ::testing::internal::CaptureStdout();
+    print_progress("banner");
+    print_info("Reading a.seq ...");
+    print_warning("w");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning: w\n");
+    start_diagnostics(SEQ_DIAGNOSTICS_FORMAT::PLAIN, false, false);
+}
+
+TEST(SeqDiagnostics, GnuMessagesThatStandardOutputRefusesFailTheRun)
+{
+    // A quiet GNU-format run may print nothing before its recorded messages:
+    // they go through the same check as every line.
+    const auto warned_run = [](bool through_end_run) {
+        if (std::freopen("/dev/full", "w", stdout) == nullptr) {
+            std::_Exit(2);
+        }
+        start_diagnostics(SEQ_DIAGNOSTICS_FORMAT::GNU, false, true);
+        report_warning(SEQ_MESSAGE(spot("a.seq", 4, "LABEL I-X NOP", 6, 3), {"Label"}));
+        if (through_end_run) {
+            end_run(0);
+        }
+        end_run_if_errors();
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(warned_run(false), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(warned_run(true), ::testing::ExitedWithCode(1), "");
+}
