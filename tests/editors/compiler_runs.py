@@ -121,7 +121,9 @@ IN_BOTH = ('Label "AC_NOP" is also a label of the AC program: the C header defin
 
 
 class RUN:
-    """A run in one format ("plain", the default, or "gnu")."""
+    """A run in one format ("plain", the default, or "gnu") of the sources
+    {name: text} (a name ending in "/" is a folder), with the arguments
+    given, its exit status and the entries its output makes."""
 
     def __init__(self, name, format, sources, args, status, entries):
         self.name = "%s-%s" % (name, format)
@@ -216,7 +218,7 @@ def make_outputs(ravlin, folder):
         for name, text in run.sources.items():
             path = os.path.join(run_folder, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            if text is not None:
+            if not name.endswith("/"):
                 with open(path, "w", encoding="utf-8") as source:
                     source.write(text)
         done = subprocess.run([os.path.abspath(ravlin)] + run.args, cwd=run_folder, capture_output=True)
