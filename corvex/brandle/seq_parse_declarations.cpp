@@ -53,7 +53,9 @@ void SEQ_PROGRAM::compile()
     SEQ_TOKENIZER& cursor = *m_tokenizer;
 
     cursor.next_line();
-    SECTION section = HEADER;
+    int section = HEADER;
+    // LABEL lines before the template were reported at the first of them.
+    bool early_labels = false;
     while (!cursor.eof()) {
         RAVLIN_CHECK_TEXT(!cursor.eol(), "!m_tokenizer->eol()");
         const std::string_view token = cursor.peek();
@@ -75,43 +77,53 @@ void SEQ_PROGRAM::compile()
         } else if (is_label && section >= FIRST_LABEL) {
             parse_label();
             section = LABELS;
+        } else if (is_label && early_labels) {
+            skip_statement();
         } else {
             SEQ_MESSAGE message(cursor.spot(token), {unexpected(token), expected[section]});
             const std::string meant = add_keyword_hint(message, token);
             report_error(message);
-            // Carrying on: a statement out of place still counts where it
-            // belongs, and a mistyped keyword counts as the one it is near,
-            // so that what follows it is no error of its own.
-            const bool like_template = meant == "TEMPLATE";
-            const bool like_label = meant == "LABEL";
-            if (section == HEADER && (meant == "NUMBER" || token == "NUMBER")) {
-                skip_statement();  // a header line with a typo
-                section = FIRST_CLASS;
-            } else if (is_class && section == HEADER) {
-                parse_class();
-                section = CLASSES;
-            } else if (is_template && section < FIRST_LABEL) {
-                parse_template();
-                section = FIRST_LABEL;
-            } else if (is_label && section < FIRST_LABEL) {
-                m_template_failed = true;  // no template before the labels
-                skip_statement();
-                section = LABELS;
-            } else if ((like_template || like_label) && section == CLASSES) {
-                m_template_failed = true;  // the template, or the labels after a template left out
-                skip_statement();
-                section = like_template ? FIRST_LABEL : LABELS;
-            } else if (is_template || is_label || token == "NUMBER" || ((like_template || like_label) && section >= FIRST_LABEL)) {
-                skip_statement();
-            } else {
-                // A DEFINE out of place, or a line that may have meant CLASS:
-                // before the template it counts as a class block, if a failed one.
-                skip_class_block();
-                section = section < FIRST_LABEL ? CLASSES : section;
-            }
+            recover_from_misplaced_statement(token, meant, section, early_labels);
         }
     }
     m_compiled = true;
+}
+
+void SEQ_PROGRAM::recover_from_misplaced_statement(std::string_view token, std::string_view meant, int& section,
+                                                   bool& early_labels)
+{
+    // A statement out of place still counts where it belongs, and a mistyped
+    // keyword counts as the one it is near, so that what follows it is no
+    // error of its own. A source without its header line goes on as if it
+    // had one.
+    const bool is_class = token == "CLASS";
+    const bool is_template = token == "TEMPLATE";
+    const bool like_label = token == "LABEL" || meant == "LABEL";
+    const bool like_template = meant == "TEMPLATE";
+    if (section == HEADER) {
+        section = FIRST_CLASS;
+    }
+    if (is_class && section == FIRST_CLASS) {
+        parse_class();
+        section = CLASSES;
+    } else if (is_template && section < FIRST_LABEL) {
+        parse_template();
+        section = FIRST_LABEL;
+    } else if (like_template && section < FIRST_LABEL) {
+        m_template_failed = true;
+        skip_statement();
+        section = FIRST_LABEL;
+    } else if (like_label && section < FIRST_LABEL) {
+        early_labels = true;  // the LABEL lines up to the template are skipped
+        skip_statement(true);
+    } else if (is_template || like_label || like_template || token == "NUMBER" || meant == "NUMBER") {
+        skip_statement(like_label);
+    } else {
+        // A DEFINE out of place, or a line that may have meant CLASS: before
+        // the template it counts as a class block, if a failed one.
+        skip_class_block();
+        section = section < FIRST_LABEL ? CLASSES : section;
+    }
 }
 
 constexpr std::string_view CLASS_SYNTAX = "Syntax: CLASS <class_name> <class_width> [<expanded_width> <pad_value>]";

@@ -11,10 +11,10 @@
 #include "seq_hints.h"
 #include "seq_program.h"
 
-void SEQ_PROGRAM::skip_statement()
+void SEQ_PROGRAM::skip_statement(bool as_label)
 {
     SEQ_TOKENIZER& cursor = *m_tokenizer;
-    if (cursor.line_token(0) == "LABEL") {
+    if (as_label || cursor.line_token(0) == "LABEL") {
         m_failed_labels.emplace(cursor.line_token(1));
         ++m_failed_words;
     } else {

@@ -102,7 +102,7 @@ bool SEQ_PROGRAM::parse_instruction_signals(std::vector<SEQ_SIGNAL*>& inst_signa
                 complete = false;
                 continue;
             }
-            if (!m_quiet_classes.insert(signal->m_signal_class).second) {
+            if (!m_classes_not_in_template.insert(signal->m_signal_class).second) {
                 return false;
             }
             report_error(SEQ_MESSAGE(cursor.spot(name), {"Class " + quoted(signal->m_signal_class->m_name) +

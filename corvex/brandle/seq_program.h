@@ -172,11 +172,12 @@ private:
     /// Labels whose LABEL lines failed (for the instruction program, which
     /// knows the AC labels as signals).
     std::unordered_set<std::string> m_failed_labels;
-    /// Classes whose LABEL-line errors (missing from the template, no signal
-    /// and no default) are not reported: one was already (the lines after
-    /// it would only repeat it), or a DEFINE of the class failed (it may
-    /// have been the default).
+    /// Classes for which "No signal is specified" is not reported: it was
+    /// already (the lines after it would only repeat it), or a DEFINE of the
+    /// class failed (it may have been the default).
     std::unordered_set<const SEQ_SIGNAL_CLASS*> m_quiet_classes;
+    /// Classes reported as missing from the template, once each.
+    std::unordered_set<const SEQ_SIGNAL_CLASS*> m_classes_not_in_template;
     /// The template is missing, or its statement failed part-way: a signal
     /// whose class it lacks may well belong there.
     bool m_template_failed = false;
@@ -188,9 +189,15 @@ private:
     /// The program whose labels are this program's signals of class "ac".
     const SEQ_PROGRAM* m_ac_program = nullptr;
 
+    /// After a statement out of place (reported): where parsing goes on.
+    /// `section` is where the source is in its statement order (see
+    /// seq_parse_declarations.cpp); `meant` the keyword a misspelt one is near.
+    void recover_from_misplaced_statement(std::string_view token, std::string_view meant, int& section,
+                                          bool& early_labels);
     /// Skips the current statement line (GNU format, after its error),
-    /// remembering the names it would have defined.
-    void skip_statement();
+    /// remembering the names it would have defined; `as_label`: it is, or
+    /// was meant as, a LABEL line.
+    void skip_statement(bool as_label = false);
     /// Skips the current line and the DEFINE lines that follow it: a class
     /// block whose CLASS line failed, or that has none.
     void skip_class_block();
