@@ -26,17 +26,29 @@ endif
 let s:cpo_save = &cpo
 set cpo&vim
 
+" Lines that never make an entry: the banner, progress and the usage line.
 let s:formats = [
       \ '%-GTessaro Sequencer Microcode Compiler',
       \ '%-GCopyright (C) %.%#',
       \ '%-GInfo: %.%#',
       \ '%-GUsage: %.%#',
+      \ ]
+" The plain format. A message's further lines repeat its location (or, after
+" a second DEFAULT, have none) and cannot be told from a new message by their
+" shape, only by their text; they are tried first, while a message is open,
+" and the look-ahead keeps their first words in the text. A second DEFAULT's
+" first line has no blank after "Error:".
+let s:formats += [
       \ '%CError: %f(%l): %\%%(Syntax: %\|Expected keyword %\|Legal class name in this scope is %\|The signals are: %\)%\@=%m',
       \ '%CError: %\%%(Current signal: %\|Pre-existing Default: %\|A maximum of one default signal %\)%\@=%m',
       \ '%EError:%\s%\=%f(%l): %m',
       \ '%WWarning: %f(%l): %m',
       \ '%EError: %m',
       \ '%WWarning: %m',
+      \ ]
+" The GNU format: the source line and the caret line under a message (a line
+" number, or blanks, then " |") are no entries.
+let s:formats += [
       \ '%-G%\s%#%\d%# |%.%#',
       \ '%E%f:%l:%c: error: %m',
       \ '%W%f:%l:%c: warning: %m',
