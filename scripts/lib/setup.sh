@@ -16,12 +16,17 @@ BUILD_PACKAGES=(cmake g++ make libxxhash-dev tcl8.6 tcl8.6-dev tcl dpkg-dev file
 # tests with several threads), strace (read and write errors injected into a
 # run, write calls counted), acl (setfacl, getfacl) and e2fsprogs (chattr, and
 # mkfs.ext4 where the temporary folder's file system has no append-only
-# attribute) for the output commit's tests, and Chromium, a font for its
+# attribute) for the output commit's tests, Chromium, a font for its
 # screenshots and tidy (the HTML report, opened in a real browser and
-# validated).
+# validated), and vim (the Vim plugin, run headless).
 TEST_PACKAGES=(libgtest-dev libgmock-dev python3 srecord iverilog verilator groff-base meson ninja-build tcl-thread
-               strace acl e2fsprogs chromium fonts-dejavu-core tidy)
+               strace acl e2fsprogs chromium fonts-dejavu-core tidy vim)
 PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+# Node.js and npm, for the VS Code extension's tests and its packaging, as
+# <command>:<package>: the package is installed only when the command is
+# missing, since a Node.js from elsewhere brings its own npm and conflicts
+# with Debian's.
+TEST_COMMANDS=(node:nodejs npm:npm)
 
 # install_missing <package>...: installs those that are not installed yet.
 install_missing() {
@@ -45,7 +50,27 @@ install_missing() {
 # ensure_packages [package...]: everything the build and the tests need, and
 # the packages given.
 ensure_packages() {
-    install_missing "${PACKAGES[@]}" "$@"
+    local entry command_packages=()
+    for entry in "${TEST_COMMANDS[@]}"; do
+        command -v "${entry%%:*}" >/dev/null || command_packages+=("${entry#*:}")
+    done
+    install_missing "${PACKAGES[@]}" "${command_packages[@]}" "$@"
+}
+
+# ensure_node_packages: the VS Code extension's development packages (the
+# TextMate engine its grammar test runs in, the packager) at the versions
+# its package-lock.json pins, in editors/vscode/node_modules (not
+# committed); installed again only when the lock file has changed. No
+# install script is run and no optional package installed: the tests and
+# the packager need neither (the optional ones store credentials and sign,
+# for publishing).
+ensure_node_packages() {
+    local folder="$ROOT/editors/vscode"
+    local stamp="$folder/node_modules/.installed-package-lock.json"
+    cmp -s "$folder/package-lock.json" "$stamp" && return 0
+    echo "Installing the VS Code extension's npm packages (npm ci)"
+    (cd "$folder" && npm ci --ignore-scripts --omit=optional --no-audit --no-fund --loglevel=error) \
+        && cp "$folder/package-lock.json" "$stamp"
 }
 
 # ensure_build_packages: only what the build needs.
