@@ -63,14 +63,22 @@ ensure_packages() {
 # committed); installed again only when the lock file has changed. No
 # install script is run and no optional package installed: the tests and
 # the packager need neither (the optional ones store credentials and sign,
-# for publishing).
+# for publishing). Fails when npm cannot install them (the registry out of
+# reach: one try of at most a minute a request), and then leaves no
+# node_modules behind, so that the tests that need it are skipped rather
+# than run on half an installation.
 ensure_node_packages() {
     local folder="$ROOT/editors/vscode"
     local stamp="$folder/node_modules/.installed-package-lock.json"
     cmp -s "$folder/package-lock.json" "$stamp" && return 0
     echo "Installing the VS Code extension's npm packages (npm ci)"
-    (cd "$folder" && npm ci --ignore-scripts --omit=optional --no-audit --no-fund --loglevel=error) \
-        && cp "$folder/package-lock.json" "$stamp"
+    if (cd "$folder" && npm ci --ignore-scripts --omit=optional --no-audit --no-fund --loglevel=error \
+            --fetch-retries=1 --fetch-timeout=60000); then
+        cp "$folder/package-lock.json" "$stamp"
+    else
+        rm -rf "$folder/node_modules"
+        return 1
+    fi
 }
 
 # ensure_build_packages: only what the build needs.
