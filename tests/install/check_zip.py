@@ -2,9 +2,10 @@
 """The Windows release zip of a Windows build tree: `cpack -G ZIP` builds
 ravlin-<version>-win64.zip, which holds one folder of that name with the Tcl
 package in lib/brandle1.0 (its DLLs and index, no import library), the
-documentation, the examples and LICENSE in doc/, and bin/ravlin.exe when the
-tree built the compiler; extracted, the package loads from it into the Tcl for Windows'
-tclsh86.exe, under Wine, through Tcl's own package search.
+documentation (with the screenshots the output page shows), the examples and
+LICENSE in doc/, and bin/ravlin.exe when the tree built the compiler;
+extracted, the package loads from it into the Tcl for Windows' tclsh86.exe,
+under Wine, through Tcl's own package search.
 
   check_zip.py <cpack> <build dir> <tclsh86.exe> <Wine prefix>"""
 import os
@@ -34,9 +35,11 @@ def version(build_dir):
 def expected_files(build_dir):
     pages = sorted("doc/" + name for name in os.listdir(os.path.join(ROOT, "docs"))
                    if name.startswith("ravlin-") and name.endswith(".md"))
-    examples = [os.path.relpath(os.path.join(folder, name), ROOT).replace(os.sep, "/")
-                for folder, _, names in os.walk(os.path.join(ROOT, "examples")) for name in names]
-    files = PACKAGE_FILES + DOC_FILES + pages + ["doc/" + name for name in examples]
+    # The examples and the screenshots the output page shows, folders and all.
+    trees = [os.path.relpath(os.path.join(folder, name), ROOT).replace(os.sep, "/")
+             for top in ("examples", os.path.join("docs", "images"))
+             for folder, _, names in os.walk(os.path.join(ROOT, top)) for name in names]
+    files = PACKAGE_FILES + DOC_FILES + pages + ["doc/" + name.removeprefix("docs/") for name in trees]
     if os.path.isfile(os.path.join(build_dir, "ravlin.exe")):
         files.append("bin/ravlin.exe")
     return sorted(files)
