@@ -174,9 +174,10 @@ SEQ_WRITE_MODE plan_regular(const std::wstring& path, DWORD attributes, std::str
     if (!may_open(path, FILE_WRITE_DATA)) {
         return SEQ_WRITE_MODE::REFUSED;
     }
-    // A replace renames the file away (DELETE on it, or on its folder's
-    // children) and adds a new one to the folder.
-    if (may_open(path, DELETE) && may_open(folder_part(path), FILE_ADD_FILE)) {
+    // ReplaceFileW reads the file (its attributes and streams go to the new
+    // one) and renames it away (DELETE on it, or on its folder's children),
+    // and the folder takes the new file.
+    if (may_open(path, FILE_READ_DATA | DELETE) && may_open(folder_part(path), FILE_ADD_FILE)) {
         return SEQ_WRITE_MODE::REPLACE;
     }
     return SEQ_WRITE_MODE::IN_PLACE;
