@@ -16,11 +16,6 @@
 # Windows searches beside its own library) and, in doc/, the README, LICENSE,
 # the user documentation and the examples; no manual page.
 
-if(WIN32)
-  set(BRANDLE_DOC_DIR doc)
-else()
-  set(BRANDLE_DOC_DIR share/doc/ravlin)
-endif()
 set(BRANDLE_PACKAGE_CONTACT "Tessaro sequencer tools <ravlin@tessaro.example>" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
 

@@ -23,6 +23,13 @@ srecord's srec_info and checked record by record (see check_rom_image).
 
 With --refresh the expected files that exist (and stdout/status) are
 rewritten from the actual run; read the diff before keeping it.
+
+With --windows the program is a Windows build run under Wine
+(ravlin-under-wine): every line it prints or writes must end in CR LF, and
+is compared with the expectations as LF; expected/<name>.windows, where
+there is one, is what a Windows build prints or writes instead. A case
+that names a Linux path such as /dev/full, which Wine opens and Windows
+would not, shows nothing of Windows: it is skipped (status 77).
 """
 import argparse
 import difflib
@@ -34,6 +41,9 @@ import sys
 import tempfile
 
 from rom_image import check_rom_image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "windows"))
+from wine_run import WINE_ONLY_PATHS  # noqa: E402
 
 DEFAULT_ARGS = ["-ac_code", "ac.txt", "-inst_code", "inst.txt", "-ac_rom", "ac.hex",
                 "-inst_rom", "inst.hex", "-header", "seq.h", "-vheader", "seq.v"]
@@ -85,10 +95,25 @@ def option_value(args, name):
     return value
 
 
+def from_windows(text):
+    """Text a Windows build wrote, with LF line ends; None when a line of it
+    does not end in CR LF."""
+    if text.count(b"\n") != text.count(b"\r\n"):
+        return None
+    return text.replace(b"\r\n", b"\n")
+
+
+def expected_path(expected, rel, windows):
+    """expected/<rel>, or for a Windows build expected/<rel>.windows where there is one."""
+    path = os.path.join(expected, rel)
+    return path + ".windows" if windows and os.path.exists(path + ".windows") else path
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--ravlin", required=True)
     parser.add_argument("--refresh", action="store_true")
+    parser.add_argument("--windows", action="store_true", help="the program is a Windows build under Wine")
     parser.add_argument("case")
     opts = parser.parse_args()
 
@@ -123,12 +148,23 @@ def main():
             args = DEFAULT_ARGS + (read_lines(os.path.join(case, "args"))
                                    if os.path.exists(os.path.join(case, "args")) else [])
         mark = find_marks(run_dir)
+        if opts.windows:
+            linux_only = [arg for arg in args if arg in WINE_ONLY_PATHS]
+            if linux_only:
+                print(f"SKIPPED: {' '.join(linux_only)} is a Linux path, which Wine opens and Windows would not")
+                return 77
 
         # argv[0] is "ravlin", as a user on the PATH would run it: the usage
         # line shows it.
         proc = subprocess.run(["ravlin"] + args, executable=os.path.abspath(opts.ravlin), cwd=run_dir,
                               capture_output=True, timeout=120)
-        stdout = proc.stdout.decode("utf-8", "replace")
+        printed = proc.stdout
+        if opts.windows:
+            printed = from_windows(printed)
+            if printed is None:
+                failures.append("standard output has a line that does not end in CR LF")
+                printed = proc.stdout
+        stdout = printed.decode("utf-8", "replace")
         if proc.stderr:
             failures.append("standard error is not empty:\n" + proc.stderr.decode("utf-8", "replace"))
 
@@ -157,7 +193,7 @@ def main():
                     failures.extend(check_rom_image(os.path.join(run_dir, rom)))
 
         checked = bool(mark)
-        stdout_file = os.path.join(expected, "stdout")
+        stdout_file = expected_path(expected, "stdout", opts.windows)
         if opts.refresh and (os.path.exists(stdout_file) or not mark):
             open(stdout_file, "w", newline="").write(stdout)
         if os.path.exists(stdout_file):
@@ -177,15 +213,21 @@ def main():
 
         if os.path.isdir(expected):
             for rel in list_files(expected):
-                if rel in ("stdout", "status", "files"):
+                if rel in ("stdout", "status", "files") or rel.endswith(".windows"):
                     continue
                 checked = True
                 got_path = os.path.join(run_dir, rel)
-                want_path = os.path.join(expected, rel)
+                want_path = expected_path(expected, rel, opts.windows)
                 if not os.path.exists(got_path):
                     failures.append(f"{rel} was not written")
                     continue
                 got = open(got_path, "rb").read()
+                if opts.windows and got != open(want_path, "rb").read():
+                    # A file the run wrote, with CR LF (one it left alone is compared as it is).
+                    got = from_windows(got)
+                    if got is None:
+                        failures.append(f"{rel} has a line that does not end in CR LF")
+                        continue
                 if opts.refresh:
                     open(want_path, "wb").write(got)
                 elif got != open(want_path, "rb").read():

@@ -48,16 +48,19 @@ std::string define_macro(const std::string& argument, SEQ_MACRO_TABLE& macros)
     return std::string();
 }
 
-/// The installed documentation folder, share/doc/ravlin beside the bin
-/// folder of this program, when there is one.
+/// The installed documentation folder, RAVLIN_DOC_FOLDER (share/doc/ravlin,
+/// on Windows doc) beside the bin folder of this program, when there is one.
 std::string installed_documentation()
 {
     std::string folder = seq_program_path();
-    if (folder.empty()) {
-        return std::string();
+    for (int up = 0; up < 2; ++up) {  // .../bin/ravlin, then .../bin
+        const size_t separator = folder.find_last_of(SEQ_FOLDER_SEPARATORS);
+        if (separator == std::string::npos) {
+            return std::string();
+        }
+        folder.resize(separator);
     }
-    folder = folder.substr(0, folder.find_last_of('/'));                   // .../bin
-    folder = folder.substr(0, folder.find_last_of('/')) + "/share/doc/ravlin";  // .../share/doc/ravlin
+    folder.append(1, SEQ_FOLDER_SEPARATORS[0]).append(RAVLIN_DOC_FOLDER);
     return seq_is_folder(folder) ? folder : std::string();
 }
 
@@ -170,7 +173,9 @@ void print_help(const std::string& program_name)
     print_line("Exit status: 0 on success, 1 for any error, 3 for an internal error; after an error");
     print_line("every output is left as it was.");
     const std::string documentation = installed_documentation();
-    print_line("Documentation: the manual page ravlin(1), and " +
+    // RAVLIN_MANUAL_PAGE: whether installations hold the manual page (a
+    // Windows installation does not).
+    print_line(std::string("Documentation: ") + (RAVLIN_MANUAL_PAGE ? "the manual page ravlin(1), and " : "") +
                (documentation.empty() ? std::string("the docs/ folder of the source tree") : documentation) + ".");
 }
 

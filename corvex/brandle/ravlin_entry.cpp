@@ -3,6 +3,10 @@
 
 #include "cbl_mem.h"
 #include "cbl_msg.h"
+#include "seq_platform.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,5 +17,12 @@ const MEM_INITIALIZER MEMORY_INITIALIZER("BRANDLE_RAVLIN");
 int main(int argc, char** argv)
 {
     msg_set_stack_size(0);
-    return msg_exe_main(argc, const_cast<const char**>(argv), ravlin_main);
+    // In UTF-8 whatever the system hands over (Windows: its wide command line).
+    const std::vector<std::string> arguments = seq_arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    pointers.push_back(nullptr);
+    return msg_exe_main(static_cast<int>(arguments.size()), pointers.data(), ravlin_main);
 }

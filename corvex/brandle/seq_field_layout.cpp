@@ -3,6 +3,7 @@
 #include "seq_field_layout.h"
 
 #include "seq_diagnostics.h"
+#include "seq_platform.h"
 #include "seq_program.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ std::string clean_name(std::string_view name)
 /// A file name without its folder.
 std::string_view base_name(std::string_view file_name)
 {
-    const size_t slash = file_name.find_last_of('/');
+    const size_t slash = file_name.find_last_of(SEQ_FOLDER_SEPARATORS);
     return slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
 }
 

@@ -10,14 +10,14 @@ namespace {
 std::string normalised_absolute(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::absolute(path, error).lexically_normal().string();
+    return std::filesystem::absolute(std::filesystem::u8path(path), error).lexically_normal().u8string();
 }
 
 } // namespace
 
 std::string folder_of(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(SEQ_FOLDER_SEPARATORS);
     if (slash == std::string::npos) {
         return ".";
     }
@@ -26,7 +26,7 @@ std::string folder_of(const std::string& path)
 
 std::string base_name_of(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(SEQ_FOLDER_SEPARATORS);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -66,7 +66,7 @@ bool SEQ_FILE_TARGET::same_file(const SEQ_FILE_TARGET& other) const
     }
     // Neither exists yet: the same name in the same folder. The folders are
     // only examined when the names agree, which is rare.
-    if (m_base != other.m_base) {
+    if (!seq_same_name(m_base, other.m_base)) {
         return false;
     }
     SEQ_FILE_ID folder_id;

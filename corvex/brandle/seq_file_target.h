@@ -73,7 +73,7 @@ private:
 };
 
 /// The folder part of `path` ("." for a bare name, "/" for a file in the
-/// root), and the last component.
+/// root), and the last component; on Windows a backslash separates them too.
 std::string folder_of(const std::string& path);
 std::string base_name_of(const std::string& path);
 

@@ -55,17 +55,17 @@ std::string SEQ_OUTPUT_FILE::open_failure() const
     return text;
 }
 
+// Every line of every output ends here: with the platform's line end.
 void SEQ_OUTPUT_FILE::end_line()
 {
-    m_line.append('\n');
+    m_line.append(SEQ_LINE_END);
     take_line();
 }
 
 void SEQ_OUTPUT_FILE::write_line(std::string_view text)
 {
     m_line.assign(text);
-    m_line.append('\n');
-    take_line();
+    end_line();
 }
 
 void SEQ_OUTPUT_FILE::take_line()

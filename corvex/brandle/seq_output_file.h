@@ -48,14 +48,15 @@ public:
     /// "Cannot open "<name>" for writing", and the cause where there is one.
     std::string open_failure() const;
 
-    /// The line buffer, emptied, for the caller to fill; end_line() writes it.
+    /// The line buffer, emptied, for the caller to fill; end_line() writes it,
+    /// ended as the platform ends lines of text (SEQ_LINE_END).
     SEQ_TEXT_BUFFER& start_line()
     {
         m_line.clear();
         return m_line;
     }
     void end_line();
-    /// Writes `text` and a newline.
+    /// Writes `text` as a line.
     void write_line(std::string_view text);
 
     /// Finishes the output: the rest of its content reaches the temporary,

@@ -1,10 +1,13 @@
 // Everything the compiler asks of the operating system, in one header. The
 // rest of the compiler includes no system header of its own. For Linux,
-// seq_platform_posix.cpp (the process, its signals and the table of
-// temporaries they clean up), seq_platform_posix_names.cpp (where names lead,
-// plain handles) and seq_platform_posix_commit.cpp (temporaries, the commit,
-// folder locks) implement it, each naming the calls POSIX lacks that it
-// uses; a seq_platform_win32.cpp would sit beside them.
+// seq_platform_posix.cpp (the process and its signals),
+// seq_platform_posix_names.cpp (where names lead, plain handles) and
+// seq_platform_posix_commit.cpp (temporaries, the commit, folder locks)
+// implement it, each naming the calls POSIX lacks that it uses; for Windows,
+// seq_platform_win32.cpp, seq_platform_win32_names.cpp and
+// seq_platform_win32_commit.cpp do, with the helpers they share in
+// seq_platform_win32.h. seq_temporary_table.cpp, the table of temporaries
+// that every way out of the process cleans up, serves both.
 //
 // What every implementation promises:
 //
@@ -13,8 +16,10 @@
 //   refused, and a name that leads to one of the process's own descriptors
 //   (/dev/stdout, /dev/fd/N) is that descriptor, never the file behind it.
 // - An output is never changed before the commit. It is written into a
-//   private temporary (only this user can open it) that gets its final
-//   owner, group, permissions and attributes only once complete.
+//   private temporary (on POSIX only this user may open it; on Windows no
+//   other process can while it is written) that gets its final owner, group,
+//   permissions and attributes only once complete (on Windows: as it
+//   replaces the old file).
 // - The commit is all or nothing: ready() is asked of every temporary before
 //   the first replace(); replace() keeps the replaced file aside until
 //   settle(), so that put_back() can undo it; and however the process ends
@@ -28,10 +33,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class SEQ_FILE_TARGET;
+
+#ifdef _WIN32
+/// How text outputs end their lines: as the platform's text files do.
+inline constexpr std::string_view SEQ_LINE_END = "\r\n";
+/// What ends a folder in a file name; the first is the one the system writes.
+inline constexpr std::string_view SEQ_FOLDER_SEPARATORS = "\\/";
+#else
+inline constexpr std::string_view SEQ_LINE_END = "\n";
+inline constexpr std::string_view SEQ_FOLDER_SEPARATORS = "/";
+#endif
 
 /// An open file: a descriptor on POSIX, a HANDLE on Windows.
 using SEQ_HANDLE = intptr_t;
@@ -74,10 +90,18 @@ enum class SEQ_WRITE_MODE : uint8_t {
 
 // --- The process -------------------------------------------------------------------
 
+/// The program's arguments in UTF-8, the program's name first. POSIX: argv
+/// as it is. Windows: the wide command line (the C runtime's argv holds only
+/// what the ANSI code page can spell), and for the program's name its base
+/// name without ".exe", as the usage line shows it.
+std::vector<std::string> seq_arguments(int argc, char** argv);
+
 /// First thing a run does (more calls change nothing): a standard descriptor
 /// that is closed is opened on the null device, so that no file the run opens
-/// takes its number; a reader that went away and a file-size limit become
-/// write errors instead of ending the process.
+/// takes its number (on Windows: so that messages have somewhere to go); a
+/// reader that went away and a file-size limit become write errors instead of
+/// ending the process. On Windows, Ctrl-C, Ctrl-Break and closing the
+/// console end the run from here on with status 1, after the clean-up.
 void seq_start_process();
 
 /// Fills `bytes` from the system's source of randomness; false if it cannot.
@@ -88,6 +112,11 @@ std::string seq_program_path();
 
 /// Whether `path` names a folder.
 bool seq_is_folder(const std::string& path);
+
+/// Whether two names of files in one folder name the same file: byte for
+/// byte on POSIX; on Windows, whose file systems ignore case, as the system
+/// compares names.
+bool seq_same_name(const std::string& left, const std::string& right);
 
 // --- Interruptions -----------------------------------------------------------------
 
@@ -175,7 +204,7 @@ public:
     void discard();
 
     /// The clean-up at an exit or interruption: as discard(), but only with
-    /// calls a signal handler may make. Not for other callers.
+    /// calls a signal handler may make. For seq_clean_up_temporaries() only.
     void clean_up_in_handler() const;
 
 private:
@@ -190,6 +219,7 @@ private:
 
     void unlist();
     /// The process-wide table of temporaries to clean up: a slot, or -1.
+    /// The first temporary listed sets up the clean-up (seq_install_clean_up).
     static int list(const SEQ_TEMPORARY* temporary);
     static void unlist(int slot);
 
@@ -200,6 +230,15 @@ private:
     int m_slot = -1;       ///< in the table of temporaries to clean up
     STATE m_state = NONE;
 };
+
+// --- Between the platform files ------------------------------------------------------
+
+/// Cleans up every temporary not yet settled, newest first (the table is in
+/// seq_temporary_table.cpp). Only for the exit and interruption handlers.
+void seq_clean_up_temporaries();
+/// Sets up those handlers, once (each platform file): called as the first
+/// temporary is listed, with interruptions held.
+void seq_install_clean_up();
 
 /// Exclusive locks on the folders a run commits into, held from before its
 /// first replace until it settles, so that concurrent runs' sets do not mix.

@@ -1,17 +1,11 @@
 // The process on Linux: start-up, randomness, the program's own path, and the
-// signals that end a run, with the table of temporaries they clean up.
-//
-// Every temporary not yet settled is listed in a process-wide table that the
-// exit handler and the signal handler walk, newest first: each removes the
-// temporary and puts back a file it had replaced
-// (SEQ_TEMPORARY::clean_up_in_handler). The handlers may only make system
-// calls, so the table holds plain pointers in lock-free slots, and every
-// change of a temporary's state happens with the signals held, so a handler
-// never sees one half made. Beyond POSIX: getrandom and /proc/self/exe.
-#include "seq_diagnostics.h"
+// signals that end a run, whose handler cleans up every temporary not yet
+// settled (seq_temporary_table.cpp). The handlers may only make system
+// calls; every change of a temporary's state happens with the signals held,
+// so a handler never sees one half made. Beyond POSIX: getrandom and
+// /proc/self/exe.
 #include "seq_platform.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -46,37 +40,22 @@ const sigset_t& cleanup_signal_set()
 int g_hold_depth = 0;
 sigset_t g_mask_before_hold;
 
-// --- The table of temporaries ----------------------------------------------------------
-
-constexpr int MAX_LISTED = 64;
-std::atomic<const SEQ_TEMPORARY*> g_listed[MAX_LISTED];
-static_assert(std::atomic<const SEQ_TEMPORARY*>::is_always_lock_free, "the signal handler reads the table");
-
-/// Last slot first: slots are taken lowest first, so when the two maps are one
-/// file, the second map, which replaced it last, puts it back first.
-void clean_up_listed()
-{
-    for (int slot = MAX_LISTED - 1; slot >= 0; --slot) {
-        if (const SEQ_TEMPORARY* temporary = g_listed[slot].exchange(nullptr)) {
-            temporary->clean_up_in_handler();
-        }
-    }
-}
-
-extern "C" void clean_up_at_exit() { clean_up_listed(); }
+extern "C" void clean_up_at_exit() { seq_clean_up_temporaries(); }
 
 extern "C" void clean_up_on_signal(int signal_number)
 {
-    clean_up_listed();
+    seq_clean_up_temporaries();
     // The handler was reset to the default on entry: end as the signal says
     // once this handler returns and unblocks it.
     raise(signal_number);
 }
 
+} // namespace
+
 /// The exit handler and the signal handlers, set up with the first
 /// temporary (interruptions are held then). A signal the caller chose to
 /// ignore (nohup, a background job) stays ignored.
-void install_clean_up()
+void seq_install_clean_up()
 {
     static bool installed = false;
     if (installed) {
@@ -98,9 +77,9 @@ void install_clean_up()
     }
 }
 
-} // namespace
-
 // --- The process -------------------------------------------------------------------------
+
+std::vector<std::string> seq_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 void seq_start_process()
 {
@@ -145,27 +124,5 @@ void seq_release_interruptions()
 {
     if (--g_hold_depth == 0) {
         sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
-    }
-}
-
-// --- The table of temporaries --------------------------------------------------------------
-
-int SEQ_TEMPORARY::list(const SEQ_TEMPORARY* temporary)
-{
-    install_clean_up();
-    for (int slot = 0; slot < MAX_LISTED; ++slot) {
-        const SEQ_TEMPORARY* empty = nullptr;
-        if (g_listed[slot].compare_exchange_strong(empty, temporary)) {
-            return slot;
-        }
-    }
-    RAVLIN_CHECK_TEXT(false, "a free slot for a temporary file");
-    return -1;
-}
-
-void SEQ_TEMPORARY::unlist(int slot)
-{
-    if (slot >= 0) {
-        g_listed[slot].store(nullptr);
     }
 }

@@ -366,6 +366,8 @@ bool seq_is_folder(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool seq_same_name(const std::string& left, const std::string& right) { return left == right; }
+
 // --- Reading and writing -------------------------------------------------------------
 
 SEQ_HANDLE seq_open_source(const std::string& name, SEQ_FILE_STATUS& status)

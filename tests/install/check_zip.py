@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The Windows release zip of a Windows build tree: `cpack -G ZIP` builds
-ravlin-<version>-win64.zip, which holds one folder of that name with the Tcl
-package in lib/brandle1.0 (its DLLs and index, no import library), the
-documentation (with the screenshots the output page shows), the examples and
-LICENSE in doc/, and bin/ravlin.exe when the tree built the compiler;
-extracted, the package loads from it into the Tcl for Windows' tclsh86.exe,
-under Wine, through Tcl's own package search.
+ravlin-<version>-win64.zip, which holds one folder of that name with
+bin/ravlin.exe, the compiler's CMake package in lib/cmake/ravlin, the Tcl
+package in lib/brandle1.0 when the tree has Tcl (its DLLs and index, no
+import library), and the documentation, the examples and LICENSE in doc/.
+Extracted, under Wine: ravlin.exe runs from it, names the extracted doc/
+folder in --help and compiles the example from doc/examples; the Tcl package
+loads into the Tcl for Windows' tclsh86.exe through Tcl's own package
+search.
 
-  check_zip.py <cpack> <build dir> <tclsh86.exe> <Wine prefix>"""
+  check_zip.py <cpack> <build dir> <tclsh86.exe, or "" without Tcl> <Wine prefix>"""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,6 +26,9 @@ import wine_run  # noqa: E402
 REQUIRE_SCRIPT = os.path.join(HERE, "require_package.tcl")
 PACKAGE_FILES = ["lib/brandle1.0/pkgIndex.tcl", "lib/brandle1.0/corvex_brandle.dll",
                  "lib/brandle1.0/cbl_htcl.dll"]
+COMPILER_FILES = ["bin/ravlin.exe"] + ["lib/cmake/ravlin/" + name for name in (
+    "ravlinConfig.cmake", "ravlinConfigVersion.cmake", "ravlin_add_microcode.cmake", "ravlinTargets.cmake",
+    "ravlinTargets-release.cmake")]
 DOC_FILES = ["doc/README.md", "doc/LICENSE", "doc/tcl-package.md", "doc/rom-images.md", "doc/windows.md"]
 
 
@@ -32,22 +38,39 @@ def version(build_dir):
     return match.group(1)
 
 
-def expected_files(build_dir):
+def expected_files(with_tcl):
     pages = sorted("doc/" + name for name in os.listdir(os.path.join(ROOT, "docs"))
                    if name.startswith("ravlin-") and name.endswith(".md"))
-    # The examples and the screenshots the output page shows, folders and all.
-    trees = [os.path.relpath(os.path.join(folder, name), ROOT).replace(os.sep, "/")
-             for top in ("examples", os.path.join("docs", "images"))
-             for folder, _, names in os.walk(os.path.join(ROOT, top)) for name in names]
-    files = PACKAGE_FILES + DOC_FILES + pages + ["doc/" + name.removeprefix("docs/") for name in trees]
-    if os.path.isfile(os.path.join(build_dir, "ravlin.exe")):
-        files.append("bin/ravlin.exe")
-    return sorted(files)
+    examples = [os.path.relpath(os.path.join(folder, name), ROOT).replace(os.sep, "/")
+                for folder, _, names in os.walk(os.path.join(ROOT, "examples")) for name in names]
+    images = sorted("doc/images/" + name for name in os.listdir(os.path.join(ROOT, "docs", "images")))
+    files = COMPILER_FILES + DOC_FILES + pages + images + ["doc/" + name for name in examples]
+    return sorted(files + (PACKAGE_FILES if with_tcl else []))
 
 
 def windows_path(path):
     """How a program under Wine names a file of this machine."""
     return "Z:" + os.path.abspath(path)
+
+
+def check_compiler(prefix, extracted, work):
+    """ravlin.exe from the extracted zip: the documentation folder --help
+    names, and the example compiled with its own command line."""
+    problems = []
+    program = os.path.join(extracted, "bin", "ravlin.exe")
+    result = wine_run.run(prefix, program, ["--help"], timeout=60)
+    documentation = f"Documentation: {windows_path(os.path.join(extracted, 'doc')).replace('/', chr(92))}.\r\n"
+    if result.returncode != 0 or not result.stdout.decode(errors="replace").endswith(documentation):
+        problems.append(f"ravlin.exe --help does not end with {documentation!r}: {result.stdout[-200:]!r}")
+    example = os.path.join(work, "example")
+    shutil.copytree(os.path.join(extracted, "doc", "examples"), example)
+    with open(os.path.join(example, "ravlin.args")) as f:
+        args = [line.rstrip("\n") for line in f if line.strip()]
+    result = wine_run.run(prefix, program, args + ["-quiet"], cwd=example, timeout=60)
+    if result.returncode != 0 or result.stdout or result.stderr:
+        problems.append(f"ravlin.exe from the zip failed on the example (status {result.returncode}):\n"
+                        f"{result.stdout.decode(errors='replace')}{result.stderr.decode(errors='replace')}")
+    return problems
 
 
 def main():
@@ -68,14 +91,20 @@ def main():
             outside = [name for name in names if not name.startswith(top + "/")]
             problems += [f"{name} is outside the folder {top}/" for name in outside]
             files = sorted(name[len(top) + 1:] for name in names if name not in outside)
-            want = expected_files(build_dir)
+            want = expected_files(bool(tclsh))
             problems += [f"missing {name}" for name in want if name not in files]
             problems += [f"unexpected {name}" for name in files if name not in want]
             contents.extractall(work)
 
+        extracted = os.path.join(work, top)
+        problems += check_compiler(prefix, extracted, work)
+        if not tclsh:
+            if problems:
+                sys.exit("\n".join(problems))
+            print(f"{top}.zip holds every file, and ravlin.exe runs from it")
+            return
         # Tcl's package search from the extracted lib folder alone, besides
         # Tcl's own library; every library it loaded lies in the extracted folder.
-        extracted = os.path.join(work, top)
         result = wine_run.run(prefix, tclsh, [windows_path(REQUIRE_SCRIPT),
                                               windows_path(os.path.join(extracted, "lib"))], timeout=60)
         lines = result.stdout.decode(errors="replace").splitlines()
@@ -93,7 +122,7 @@ def main():
                          if not path.lower().startswith(inside)]
     if problems:
         sys.exit("\n".join(problems))
-    print(f"{top}.zip holds every file, and tclsh86.exe loads the package from it")
+    print(f"{top}.zip holds every file, ravlin.exe runs from it, and tclsh86.exe loads the package from it")
 
 
 if __name__ == "__main__":

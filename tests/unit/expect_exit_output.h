@@ -8,6 +8,15 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+// Messages end in CR LF on a Windows stream in text mode: the death test's
+// stream is made binary, so that every platform prints the same expected text.
+#define EXPECT_EXIT_OUTPUT_BINARY() _setmode(STDOUT_FILENO, _O_BINARY)
+#else
+#define EXPECT_EXIT_OUTPUT_BINARY() ((void)0)
+#endif
 
 /// Exact text, or any matcher, for what a dying statement prints.
 inline ::testing::Matcher<const std::string&> output_matcher(const std::string& exact)
@@ -32,6 +41,7 @@ MATCHER output_matcher(MATCHER matcher)
         {                                                                                     \
             fflush(stdout);                                                                   \
             dup2(STDERR_FILENO, STDOUT_FILENO);                                               \
+            EXPECT_EXIT_OUTPUT_BINARY();                                                      \
             statement;                                                                        \
         },                                                                                    \
         ::testing::ExitedWithCode(status), output_matcher(output))

@@ -122,6 +122,11 @@ TEST(RavlinCommandLine, HelpAndVersionOnlyInThePlaceOfAnOption)
 
 TEST(RavlinCommandLine, HelpListsEveryOptionAndVersionNamesTheProduct)
 {
+#ifdef _WIN32
+    const std::string documentation = "\nDocumentation: ";  // a Windows installation has no manual page
+#else
+    const std::string documentation = "\nDocumentation: the manual page ravlin(1), and ";
+#endif
     EXPECT_PRINTS_AND_EXITS(
         {
             print_help("ravlin");
@@ -134,7 +139,7 @@ TEST(RavlinCommandLine, HelpListsEveryOptionAndVersionNamesTheProduct)
                          ::testing::ContainsRegex("\n  -ac_rom_mem <file> +AC ROM contents for Verilog's \\$readmemh\n"),
                          ::testing::ContainsRegex("\n  -inst_rom_mem <file> +instruction ROM contents"),
                          ::testing::ContainsRegex("\n  --version +prints the version\n"),
-                         ::testing::ContainsRegex("\nDocumentation: the manual page ravlin\\(1\\), and [^\n]+\\.\n$")));
+                         ::testing::HasSubstr(documentation), ::testing::EndsWith(".\n")));
     EXPECT_PRINTS_AND_EXITS(
         {
             print_version();

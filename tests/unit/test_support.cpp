@@ -1,17 +1,26 @@
 // Helpers shared by the compiler's unit tests.
 #include "test_support.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 
 namespace {
 
+/// A new folder of this process's own (death tests run in processes of
+/// their own, so the name is drawn at random).
 std::string temp_folder()
 {
     static const std::string folder = [] {
-        std::string pattern = ::testing::TempDir() + "ravlin-unit-XXXXXX";
-        return std::string(mkdtemp(pattern.data()));
+        std::random_device random;
+        for (;;) {
+            const std::filesystem::path path = std::filesystem::u8path(::testing::TempDir())
+                                               / ("ravlin-unit-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path)) {
+                return path.u8string();
+            }
+        }
     }();
     return folder;
 }
@@ -22,7 +31,7 @@ std::string write_temp_file(const std::string& text)
 {
     static int counter = 0;
     const std::string path = temp_folder() + "/file" + std::to_string(++counter) + ".txt";
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(std::filesystem::u8path(path), std::ios::binary) << text;
     return path;
 }
 

@@ -12,7 +12,14 @@
 //   launcher_probe open <path>...    whether each path opens for reading, and
 //                                    its volume serial number and file index
 //   launcher_probe write <path>      whether one byte can be written to path
-//   launcher_probe hold <path> <ms>  holds path open without sharing, then ends
+//   launcher_probe hold <path> <ms> [delete]
+//                                    holds path open without sharing (with
+//                                    "delete": sharing reading and deletion,
+//                                    as a well-behaved reader does), then ends
+//   launcher_probe serve <name> <file> <ms>
+//                                    serves the named pipe \\.\pipe\<name> to
+//                                    one reader: waits <ms> after it connects,
+//                                    then writes <file> and ends
 //   launcher_probe replace <from> <to>   MoveFileExW, replacing <to>
 //   launcher_probe ctrl <ms>         waits for a console control event
 #include <windows.h>
@@ -84,10 +91,11 @@ int write_one_byte(const wchar_t* path)
     return 0;
 }
 
-int hold_open(const wchar_t* path, const wchar_t* milliseconds)
+int hold_open(const wchar_t* path, const wchar_t* milliseconds, bool share_delete)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ | (share_delete ? 0 : GENERIC_WRITE),
+                              share_delete ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::printf("hold: error %lu\n", GetLastError());
         return 1;
@@ -96,6 +104,35 @@ int hold_open(const wchar_t* path, const wchar_t* milliseconds)
     std::fflush(stdout);
     Sleep(static_cast<DWORD>(std::wcstoul(milliseconds, nullptr, 0)));
     CloseHandle(file);
+    return 0;
+}
+
+int serve_pipe(const wchar_t* name, const wchar_t* path, const wchar_t* milliseconds)
+{
+    const std::wstring pipe = std::wstring(L"\\\\.\\pipe\\") + name;
+    HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16,
+                                     1 << 16, 0, nullptr);
+    if (server == INVALID_HANDLE_VALUE) {
+        std::printf("serve: error %lu\n", GetLastError());
+        return 1;
+    }
+    std::printf("serving\n");
+    std::fflush(stdout);
+    if (!ConnectNamedPipe(server, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+        std::printf("connect: error %lu\n", GetLastError());
+        return 1;
+    }
+    Sleep(static_cast<DWORD>(std::wcstoul(milliseconds, nullptr, 0)));
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    char buffer[1 << 16];
+    DWORD count = 0;
+    while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+        DWORD written = 0;
+        WriteFile(server, buffer, count, &written, nullptr);
+    }
+    FlushFileBuffers(server);
+    CloseHandle(file);
+    CloseHandle(server);
     return 0;
 }
 
@@ -175,7 +212,10 @@ int wmain(int argc, wchar_t** argv)
         return write_one_byte(argv[2]);
     }
     if (what == L"hold" && argc > 3) {
-        return hold_open(argv[2], argv[3]);
+        return hold_open(argv[2], argv[3], argc > 4 && std::wstring(argv[4]) == L"delete");
+    }
+    if (what == L"serve" && argc > 4) {
+        return serve_pipe(argv[2], argv[3], argv[4]);
     }
     if (what == L"replace" && argc > 3) {
         return replace_file(argv[2], argv[3]);
@@ -184,6 +224,6 @@ int wmain(int argc, wchar_t** argv)
         return wait_for_control(argv[2]);
     }
     std::fprintf(stderr, "usage: launcher_probe status|exit-process|abort|crash|lines|args|cwd|stdin|open|write|"
-                         "hold|replace|ctrl ...\n");
+                         "hold|serve|replace|ctrl ...\n");
     return 2;
 }
