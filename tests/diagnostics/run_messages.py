@@ -3,7 +3,11 @@
 pair of sources, compiled in the plain and in the GNU message format, with
 the exact output expected of each.
 
-    run_messages.py --ravlin <ravlin> [--refresh] [entry...]   (default: every entry)
+    run_messages.py --ravlin <ravlin> [--windows] [--refresh] [entry...]   (default: every entry)
+
+With --windows the program is a Windows build run under Wine (the tree's
+ravlin-under-wine): every line it prints must end in CR LF, and is compared
+as LF.
 
 An entry of messages.txt:
 
@@ -74,7 +78,7 @@ def parse(text):
     return entries
 
 
-def run(ravlin, entry, defaults, format_args):
+def run(ravlin, entry, defaults, format_args, windows):
     with tempfile.TemporaryDirectory(prefix="ravlin-messages-") as work:
         for name in SOURCES:
             text = entry["blocks"].get(name, defaults["blocks"][name])
@@ -86,7 +90,13 @@ def run(ravlin, entry, defaults, format_args):
             args = DEFAULT_ARGS + entry["keys"].get("args", "").split()
         proc = subprocess.run(["ravlin"] + args + format_args, executable=ravlin, cwd=work, capture_output=True,
                               timeout=60)
-    lines = proc.stdout.decode("utf-8", "replace").splitlines(keepends=True)
+    printed = proc.stdout
+    if windows:
+        if printed.count(b"\n") != printed.count(b"\r\n"):
+            return proc.returncode, "a line printed does not end in CR LF:\n" + printed.decode("utf-8", "replace"), \
+                proc.stderr
+        printed = printed.replace(b"\r\n", b"\n")
+    lines = printed.decode("utf-8", "replace").splitlines(keepends=True)
     if lines[:1] == [BANNER_FIRST_LINE]:  # none with -quiet
         lines = lines[BANNER_LINES:]
     return proc.returncode, "".join(lines), proc.stderr
@@ -98,10 +108,10 @@ def expected_status(entry, output):
     return 1 if re.search(r"^Error|: error: ", output, re.M) else 0
 
 
-def check(ravlin, entry, defaults, refresh):
+def check(ravlin, entry, defaults, refresh, windows):
     failures = []
     for format_name, format_args in FORMATS.items():
-        status, output, stderr = run(ravlin, entry, defaults, format_args)
+        status, output, stderr = run(ravlin, entry, defaults, format_args, windows)
         if refresh:
             entry["blocks"][format_name] = output
             if format_name not in entry["order"]:
@@ -137,6 +147,7 @@ def write_table(text, entries):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--ravlin", required=True)
+    parser.add_argument("--windows", action="store_true", help="the program is a Windows build under Wine")
     parser.add_argument("--refresh", action="store_true")
     parser.add_argument("entries", nargs="*")
     opts = parser.parse_args()
@@ -148,7 +159,7 @@ def main():
     for name in names:
         if name not in entries:
             sys.exit(f"no entry '{name}' in {TABLE}")
-        failures = check(os.path.abspath(opts.ravlin), entries[name], defaults, opts.refresh)
+        failures = check(os.path.abspath(opts.ravlin), entries[name], defaults, opts.refresh, opts.windows)
         if failures:
             failed += 1
             print(f"FAILED {name}")

@@ -60,7 +60,19 @@ def snapshot(folder):
 
 
 def temporaries(folder):
-    return [name for name in snapshot(folder) if ".ravlin-" in name]
+    return [os.path.relpath(os.path.join(root, name), folder)
+            for root, _, names in os.walk(folder) for name in names if ".ravlin-" in name]
+
+
+def temporaries_once_let_go(folder):
+    """The temporaries left once a killed holder's handles are closed. The
+    replaced seq.v was held with delete sharing: its deletion is pending
+    until the holder's handle goes, which Wine's server does a moment after
+    the holder's process has been reaped."""
+    deadline = time.monotonic() + 5
+    while temporaries(folder) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return temporaries(folder)
 
 
 def main():
@@ -132,7 +144,7 @@ def main():
         checks.true("held with delete sharing: replaced", b"EVEN_MORE" in snapshot(folder)["seq.v"])
         holder.kill()
         holder.wait()
-        checks.equal("held: no temporary left", temporaries(folder), [])
+        checks.equal("held: no temporary left", temporaries_once_let_go(folder), [])
 
         # --- The read-only attribute ---------------------------------------------------------
         # Wine gives a file without write permission the attribute, and lets

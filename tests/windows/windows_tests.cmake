@@ -35,7 +35,8 @@ foreach(case_dir ${CASE_DIRS})
 endforeach()
 
 # The real consumers read the Windows outputs as they are, CR LF and all.
-foreach(consumer check_rom_widths check_c_outputs check_verilog_outputs check_rom_mem check_fields)
+foreach(consumer check_rom_widths check_c_outputs check_verilog_outputs check_rom_mem check_fields
+                 check_warned_outputs)
   add_test(NAME consumer/${consumer}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/consumers/${consumer}.py ${RAVLIN_UNDER_WINE})
 endforeach()
