@@ -62,8 +62,8 @@ void link_ac_labels(const SEQ_PROGRAM& ac_program, SEQ_PROGRAM& inst_program)
 {
     inst_program.declare_class("ac", ac_program.m_num_address_bits);
     std::vector<std::pair<uint64_t, std::string_view>> labels;
-    for (const auto& label : ac_program.m_label_addresses) {
-        labels.emplace_back(label.m_value, label.m_key);
+    for (const auto& label : ac_program.m_labels) {
+        labels.emplace_back(label.m_value.m_address, label.m_key);
     }
     std::sort(labels.begin(), labels.end());
     for (const auto& [address, name] : labels) {

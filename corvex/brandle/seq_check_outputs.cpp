@@ -33,8 +33,8 @@ bool is_verilog_name(std::string_view label)
 std::vector<std::string_view> labels_in_order(const SEQ_PROGRAM& program)
 {
     std::vector<std::pair<uint64_t, std::string_view>> labels;
-    for (const auto& label : program.m_label_addresses) {
-        labels.emplace_back(label.m_value, label.m_key);
+    for (const auto& label : program.m_labels) {
+        labels.emplace_back(label.m_value.m_address, label.m_key);
     }
     std::sort(labels.begin(), labels.end());
     std::vector<std::string_view> names;
@@ -64,7 +64,7 @@ void check_macro_name(const SEQ_PROGRAM& program, std::string_view label, bool i
 /// define its macros.
 void check_label_in_both(const SEQ_PROGRAM& inst_program, std::string_view label, const SEQ_PROGRAM& ac_program)
 {
-    if (!ac_program.m_label_addresses.exists(label)) {
+    if (!ac_program.m_labels.exists(label)) {
         return;
     }
     report_warning(SEQ_MESSAGE(inst_program.label_spot(label),
@@ -84,7 +84,7 @@ void check_word_macro_clash(const SEQ_PROGRAM& program, std::string_view label, 
     }
     const std::string_view other = label.substr(WORD_PREFIX.size());
     for (const SEQ_PROGRAM* owner : {&ac_program, &inst_program}) {
-        if (owner->m_label_addresses.exists(other)) {
+        if (owner->m_labels.exists(other)) {
             report_warning(SEQ_MESSAGE(program.label_spot(label),
                                        {"Label " + quoted(label) + " makes the macro " +
                                         quoted(MACRO_PREFIX + std::string(label)) +

@@ -112,6 +112,9 @@ public:
     bool empty() const { return m_entry_count == 0; }
 
     bool exists(std::string_view key) const { return find_entry(key) != nullptr; }
+    /// As above, with the key's hash() already known: a caller that looks a
+    /// key up and then inserts it hashes it once.
+    bool exists(std::string_view key, uint32_t key_hash) const { return find_entry(key, key_hash) != nullptr; }
 
     /// The value held for `key`, or null; never inserts.
     VALUE* find(std::string_view key)
@@ -135,6 +138,9 @@ public:
         }
         return insert_new(key, key_hash);
     }
+    /// Inserts `key`, which must be absent, with an empty value; `key_hash`
+    /// is its hash().
+    VALUE& insert(std::string_view key, uint32_t key_hash) { return insert_new(key, key_hash); }
 
     /// Applies the growth rule as if the table held `count` entries. Tables
     /// whose final size is known run it once before they are filled.

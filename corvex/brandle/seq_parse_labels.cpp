@@ -43,7 +43,8 @@ void SEQ_PROGRAM::parse_label()
         return skip_statement();
     }
     const std::string_view label = cursor.pop();
-    if (m_label_addresses.exists(label)) {
+    const uint32_t label_hash = m_labels.hash(label);
+    if (m_labels.exists(label, label_hash)) {
         SEQ_MESSAGE message(cursor.spot(label), {"Label " + quoted(label) + " is already defined", LABEL_SYNTAX});
         add_first_definition(message, "LABEL", 1, label);
         report_error(message);
@@ -68,8 +69,7 @@ void SEQ_PROGRAM::parse_label()
     }
 
     if (label != UNNAMED_LABEL) {
-        m_label_addresses[label] = m_instructions.size();
-        m_label_words[label] = word;
+        m_labels.insert(m_arena.copy(label), label_hash) = SEQ_LABEL{m_instructions.size(), word};
     }
     m_instructions.push_back(word);
     m_instruction_lines.push_back(cursor.get_cur_line());

@@ -3,7 +3,7 @@
 //
 // A program is built from its already opened source (which its tokenizer reads
 // at once), compiled once, and then only read by the writers. A label is not an
-// object: it is a key of m_label_addresses and m_label_words.
+// object: it is a key of m_labels.
 #ifndef SEQ_PROGRAM_H
 #define SEQ_PROGRAM_H
 
@@ -56,6 +56,12 @@ public:
     SEQ_SIGNAL_CLASS* m_signal_class;  ///< never null
     uint64_t m_value;                  ///< already extended to the class's width
     SEQ_SIGNAL* m_next_in_class;       ///< the class's next signal in declaration order
+};
+
+/// What a label stands for.
+struct SEQ_LABEL {
+    uint64_t m_address;  ///< of its word
+    uint64_t m_word;
 };
 
 class SEQ_PROGRAM {
@@ -163,8 +169,8 @@ public:
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL_CLASS> m_classes;
     SEQ_LOOKUP_TABLE<SEQ_SIGNAL> m_signals;       ///< one name space for all classes
     std::vector<SEQ_SIGNAL_CLASS*> m_template;    ///< first class = most significant bits
-    SEQ_NAME_TABLE<uint64_t> m_label_addresses;  ///< label name to its word's address
-    SEQ_NAME_TABLE<uint64_t> m_label_words;      ///< label name to its word
+    /// Label name (its text in m_arena) to its word's address and the word.
+    SEQ_NAME_TABLE<SEQ_LABEL, std::string_view> m_labels;
     std::vector<uint64_t> m_instructions;         ///< index = ROM address
     std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
     /// The signal each word took for each field: m_template.size() entries a

@@ -71,16 +71,16 @@ void SEQ_PROGRAM::write_c_header(SEQ_OUTPUT_FILE& file) const
     print_info("Writing " + file.name() + " ...");
 
     write_licence_block(file);
-    for (const auto& label : m_label_addresses) {
+    for (const auto& label : m_labels) {
         SEQ_TEXT_BUFFER& line = file.start_line();
         line.append("#define __RW_MGR_").append(label.m_key).append(" 0x");
-        append_hex(line, address_bytes, label.m_value);
+        append_hex(line, address_bytes, label.m_value.m_address);
         file.end_line();
     }
-    for (const auto& label : m_label_words) {
+    for (const auto& label : m_labels) {
         SEQ_TEXT_BUFFER& line = file.start_line();
         line.append("#define __RW_MGR_CONTENT_").append(label.m_key).append(" 0x");
-        append_hex(line, word_bytes, label.m_value);
+        append_hex(line, word_bytes, label.m_value.m_word);
         file.end_line();
     }
     file.write_line("");

@@ -102,9 +102,9 @@ SEQ_REPORT_ROM make_rom(const SEQ_PROGRAM& program, const char* id, const char* 
 {
     SEQ_REPORT_ROM rom{program, field_positions(program, title), id, title, {}, -1, {}};
     rom.m_labels.resize(program.m_instructions.size());
-    for (const auto& label : program.m_label_addresses) {
-        if (label.m_value < rom.m_labels.size()) {
-            rom.m_labels[label.m_value] = label.m_key;
+    for (const auto& label : program.m_labels) {
+        if (label.m_value.m_address < rom.m_labels.size()) {
+            rom.m_labels[label.m_value.m_address] = label.m_key;
         }
     }
     return rom;

@@ -13,10 +13,10 @@ void SEQ_PROGRAM::write_verilog_header(SEQ_OUTPUT_FILE& file) const
     const std::string width = std::to_string(m_num_address_bits);
     print_info("Writing " + file.name() + " ...");
 
-    for (const auto& label : m_label_addresses) {
+    for (const auto& label : m_labels) {
         SEQ_TEXT_BUFFER& line = file.start_line();
         line.append("`define __RW_MGR_").append(label.m_key).append(" ").append(width).append("'h");
-        append_hex(line, address_bytes, label.m_value);
+        append_hex(line, address_bytes, label.m_value.m_address);
         file.end_line();
     }
     file.write_line("");

@@ -38,12 +38,12 @@ std::string labels(int count, const std::string& signals)
 
 using LABELS = std::map<std::string, uint64_t>;
 
-/// Every entry of a label table, as the table walks them.
-LABELS entries(const SEQ_NAME_TABLE<uint64_t>& table)
+/// Every label's address, or its word, as the label table walks them.
+LABELS entries(const SEQ_PROGRAM& program, uint64_t SEQ_LABEL::*value)
 {
     LABELS labels;
-    for (const auto& entry : table) {
-        labels.emplace(entry.m_key, entry.m_value);
+    for (const auto& entry : program.m_labels) {
+        labels.emplace(entry.m_key, entry.m_value.*value);
     }
     return labels;
 }
@@ -66,8 +66,8 @@ TEST(SeqParseLabels, WordsAddressesAndLabels)
     EXPECT_EQ(program->m_instruction_lines,
               (std::vector<uint32_t>{XYZ_LINES, XYZ_LINES + 2, XYZ_LINES + 4, XYZ_LINES + 5, XYZ_LINES + 6}));
     // Whole tables, read without inserting: __NL is never entered.
-    EXPECT_EQ(entries(program->m_label_addresses), (LABELS{{"START", 0}, {"LOOP", 3}, {"start", 4}}));
-    EXPECT_EQ(entries(program->m_label_words), (LABELS{{"START", 0xB1C3}, {"LOOP", 0x0001}, {"start", 0xA001}}));
+    EXPECT_EQ(entries(*program, &SEQ_LABEL::m_address), (LABELS{{"START", 0}, {"LOOP", 3}, {"start", 4}}));
+    EXPECT_EQ(entries(*program, &SEQ_LABEL::m_word), (LABELS{{"START", 0xB1C3}, {"LOOP", 0x0001}, {"start", 0xA001}}));
 }
 
 TEST(SeqParseLabels, EachWordRecordsItsSignalsAndWhichTheLineNamed)
