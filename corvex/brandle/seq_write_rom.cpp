@@ -51,9 +51,10 @@ void SEQ_PROGRAM::append_hex_digits(SEQ_TEXT_BUFFER& text, uint32_t digits, uint
 {
     RAVLIN_CHECK(digits <= 2 * MAX_HEX_BYTES);
     const char* const letters = lower_case ? "0123456789abcdef" : "0123456789ABCDEF";
-    char* out = text.extend(digits);
-    for (uint32_t i = 0; i < digits; ++i) {
-        out[i] = letters[(value >> (4 * (digits - 1 - i))) & 0xF];
+    // Last digit first: each takes the low four bits of what is left.
+    char* const out = text.extend(digits);
+    for (uint32_t i = digits; i > 0; --i, value >>= 4) {
+        out[i - 1] = letters[value & 0xF];
     }
 }
 
