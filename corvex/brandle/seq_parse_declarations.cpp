@@ -352,6 +352,7 @@ void SEQ_PROGRAM::parse_template()
         memory_width = WIDTH_MAX;  // carrying on: the words are not written
     }
     m_memory_width = static_cast<uint32_t>(memory_width);
+    m_instruction_signals.reserve(size_t{m_rom_num_words} * m_template.size());
     cursor.keep_for_notes();
     cursor.next_line();
 }

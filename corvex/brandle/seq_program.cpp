@@ -24,6 +24,11 @@ SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const S
 {
     RAVLIN_CHECK(file);
     RAVLIN_CHECK(file->is_open());
+    // Room for a full ROM at once, rather than a dozen reallocations as the
+    // words are assembled.
+    m_instructions.reserve(rom_num_words);
+    m_instruction_lines.reserve(rom_num_words);
+    m_instruction_named.reserve(rom_num_words);
     // Built last: its first scan may evaluate `if conditions through m_macros.
     m_tokenizer = std::make_unique<SEQ_TOKENIZER>(file, name, *this);
 }
