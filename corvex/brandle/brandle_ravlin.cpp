@@ -21,7 +21,6 @@
 #include "seq_platform.h"
 #include "seq_program.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -61,13 +60,8 @@ std::unique_ptr<SEQ_PROGRAM> build_program(SEQ_SOURCE_FILE& source, const SEQ_MA
 void link_ac_labels(const SEQ_PROGRAM& ac_program, SEQ_PROGRAM& inst_program)
 {
     inst_program.declare_class("ac", ac_program.m_num_address_bits);
-    std::vector<std::pair<uint64_t, std::string_view>> labels;
-    for (const auto& label : ac_program.m_labels) {
-        labels.emplace_back(label.m_value.m_address, label.m_key);
-    }
-    std::sort(labels.begin(), labels.end());
-    for (const auto& [address, name] : labels) {
-        inst_program.declare_signal(name, "ac", address, false);
+    for (std::string_view name : ac_program.m_labels_in_order) {
+        inst_program.declare_signal(name, "ac", ac_program.m_labels.find(name)->m_address, false);
     }
     inst_program.link_ac_program(ac_program);
 }

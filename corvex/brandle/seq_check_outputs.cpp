@@ -29,21 +29,6 @@ bool is_verilog_name(std::string_view label)
     return std::all_of(label.begin(), label.end(), [](char c) { return is_c_identifier_char(c) || c == '$'; });
 }
 
-/// A program's labels in address order, the order of its source.
-std::vector<std::string_view> labels_in_order(const SEQ_PROGRAM& program)
-{
-    std::vector<std::pair<uint64_t, std::string_view>> labels;
-    for (const auto& label : program.m_labels) {
-        labels.emplace_back(label.m_value.m_address, label.m_key);
-    }
-    std::sort(labels.begin(), labels.end());
-    std::vector<std::string_view> names;
-    for (const auto& label : labels) {
-        names.push_back(label.second);
-    }
-    return names;
-}
-
 void check_macro_name(const SEQ_PROGRAM& program, std::string_view label, bool in_verilog_header)
 {
     const bool c_name = is_c_name(label);
@@ -130,7 +115,7 @@ void check_outputs(const SEQ_PROGRAM& ac_program, const SEQ_PROGRAM& inst_progra
     for (const SEQ_PROGRAM* program : {&ac_program, &inst_program}) {
         const bool is_inst = program == &inst_program;
         check_rom_init_width(*program, is_inst ? inst_rom_init : ac_rom_init);
-        for (std::string_view label : labels_in_order(*program)) {
+        for (std::string_view label : program->m_labels_in_order) {
             check_macro_name(*program, label, is_inst);
             if (is_inst) {
                 check_label_in_both(inst_program, label, ac_program);

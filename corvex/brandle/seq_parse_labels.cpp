@@ -69,7 +69,9 @@ void SEQ_PROGRAM::parse_label()
     }
 
     if (label != UNNAMED_LABEL) {
-        m_labels.insert(m_arena.copy(label), label_hash) = SEQ_LABEL{m_instructions.size(), word};
+        const std::string_view name = m_arena.copy(label);
+        m_labels.insert(name, label_hash) = SEQ_LABEL{m_instructions.size(), word};
+        m_labels_in_order.push_back(name);
     }
     m_instructions.push_back(word);
     m_instruction_lines.push_back(cursor.get_cur_line());

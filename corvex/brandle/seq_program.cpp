@@ -29,6 +29,7 @@ SEQ_PROGRAM::SEQ_PROGRAM(SEQ_SOURCE_FILE* file, const std::string& name, const S
     m_instructions.reserve(rom_num_words);
     m_instruction_lines.reserve(rom_num_words);
     m_instruction_named.reserve(rom_num_words);
+    m_labels_in_order.reserve(rom_num_words);
     // Built last: its first scan may evaluate `if conditions through m_macros.
     m_tokenizer = std::make_unique<SEQ_TOKENIZER>(file, name, *this);
 }

@@ -171,6 +171,8 @@ public:
     std::vector<SEQ_SIGNAL_CLASS*> m_template;    ///< first class = most significant bits
     /// Label name (its text in m_arena) to its word's address and the word.
     SEQ_NAME_TABLE<SEQ_LABEL, std::string_view> m_labels;
+    /// The same names in address order, the order of the source.
+    std::vector<std::string_view> m_labels_in_order;
     std::vector<uint64_t> m_instructions;         ///< index = ROM address
     std::vector<uint32_t> m_instruction_lines;    ///< zero-based source line of each word
     /// The signal each word took for each field: m_template.size() entries a

@@ -68,6 +68,7 @@ TEST(SeqParseLabels, WordsAddressesAndLabels)
     // Whole tables, read without inserting: __NL is never entered.
     EXPECT_EQ(entries(*program, &SEQ_LABEL::m_address), (LABELS{{"START", 0}, {"LOOP", 3}, {"start", 4}}));
     EXPECT_EQ(entries(*program, &SEQ_LABEL::m_word), (LABELS{{"START", 0xB1C3}, {"LOOP", 0x0001}, {"start", 0xA001}}));
+    EXPECT_EQ(program->m_labels_in_order, (std::vector<std::string_view>{"START", "LOOP", "start"}));
 }
 
 TEST(SeqParseLabels, EachWordRecordsItsSignalsAndWhichTheLineNamed)
