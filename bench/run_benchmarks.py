@@ -155,12 +155,12 @@ def typical_run(runs):
 ROUNDS = 9
 
 
-def interleaved(commands, cwd, runs):
+def interleaved(commands, cwd, runs, least_per_round=10, warmup=10):
     """hyperfine() in ROUNDS short rounds, so that the load of a shared
     machine, which drifts over seconds, falls on every command alike: for
     each command the median of its rounds' medians (and of their CPU times);
     the ratios of the page are taken of these."""
-    rounds = [hyperfine(commands, cwd, max(runs // ROUNDS, 10), warmup=10) for _ in range(ROUNDS)]
+    rounds = [hyperfine(commands, cwd, max(runs // ROUNDS, least_per_round), warmup=warmup) for _ in range(ROUNDS)]
     return [(statistics.median(r[i][0] for r in rounds), statistics.median(r[i][1] for r in rounds))
             for i in range(len(commands))]
 
@@ -194,8 +194,10 @@ def large_sources(sizes, runs):
                 subprocess.run([sys.executable, os.path.join(BENCH, "make_large_source.py"), str(count), source,
                                 shape], check=True)
                 size = os.path.getsize(source)
-                times = hyperfine([command(ravlin_argv("large.txt")), f"{FLOOR} large.txt", "wc -w large.txt"],
-                                  work, runs, warmup=1)
+                # Interleaved like the typical run, so that the three
+                # commands share whatever load the machine has meanwhile.
+                times = interleaved([command(ravlin_argv("large.txt")), f"{FLOOR} large.txt", "wc -w large.txt"],
+                                    work, runs * ROUNDS, least_per_round=1, warmup=1)
                 ravlin, floor, wc = (t[0] / 1e3 for t in times)
                 rss = peak_rss(ravlin_argv("large.txt"), work)
                 per_line[count] = ravlin / count * 1e9
@@ -278,7 +280,7 @@ def main():
         return
     typical_lines, typical = typical_run(50 if opts.quick else 400)
     sizes = [100_000, 300_000] if opts.quick else [100_000, 300_000, 1_000_000, 3_000_000]
-    large_lines, large = large_sources(sizes, 3 if opts.quick else 7)
+    large_lines, large = large_sources(sizes, 1 if opts.quick else 3)
     long_lines, long_memory = long_line(5_000_000 if opts.quick else 50_000_000)
     flood_lines, flood = flooding(3 if opts.quick else 10)
     tcl_lines, tcl = tcl_commands()
@@ -330,7 +332,8 @@ def main():
             "with long lines. *quarter*: a DEFINE on every fourth line, names with tails of 1 to 20 characters,",
             "comments, blank lines and excluded regions between. The floor (`bench/floor.c`) reads the file,",
             "splits its lines, skips what the compiler skips and enters every name in a hash table; `wc -w`",
-            "reads and splits. Time per line should not grow with the size.", ""] + large_lines
+            "reads and splits. Time per line should not grow with the size. Times are medians of nine",
+            "interleaved rounds of three runs of each command, as for the typical run.", ""] + large_lines
     doc += ["", "## 3. One long line", "",
             "A header statement followed by 50 million one-letter words on one line of 100 MB.", ""] + long_lines
     doc += ["", "## 4. Hash flooding", "",
