@@ -6,8 +6,8 @@
 // implement it, each naming the calls POSIX lacks that it uses; for Windows,
 // seq_platform_win32.cpp, seq_platform_win32_names.cpp and
 // seq_platform_win32_commit.cpp do, with the helpers they share in
-// seq_platform_win32.h. seq_temporary_table.cpp, the table of temporaries
-// that every way out of the process cleans up, serves both.
+// seq_platform_win32.h. seq_temporary_table.cpp, the temporaries' names and
+// the table of them that every way out of the process cleans up, serves both.
 //
 // What every implementation promises:
 //
@@ -239,6 +239,9 @@ void seq_clean_up_temporaries();
 /// Sets up those handlers, once (each platform file): called as the first
 /// temporary is listed, with interruptions held.
 void seq_install_clean_up();
+/// A new temporary's name beside the output `base`: ".<base>.ravlin-XXXXXX",
+/// which a user recognises when a killed run leaves one.
+std::string seq_temporary_name(const std::string& base);
 
 /// Exclusive locks on the folders a run commits into, held from before its
 /// first replace until it settles, so that concurrent runs' sets do not mix.

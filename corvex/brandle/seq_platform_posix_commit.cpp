@@ -5,7 +5,6 @@
 // ACL entries and extended attributes.
 #include "seq_diagnostics.h"
 #include "seq_file_target.h"
-#include "seq_hash.h"
 #include "seq_platform.h"
 
 #include <algorithm>
@@ -20,21 +19,7 @@
 
 namespace {
 
-// --- Temporary names and what a new file gets ---------------------------------------------
-
-/// ".<name>.ravlin-XXXXXX": a user recognises one left by a killed run. A
-/// name holds 255 bytes; the dot and ".ravlin-XXXXXX" take 15.
-std::string temporary_name(const std::string& base)
-{
-    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr size_t MAX_BASE_IN_NAME = 240;
-    std::string name = "." + base.substr(0, MAX_BASE_IN_NAME) + ".ravlin-";
-    uint64_t bits = seq_random_number();
-    for (int i = 0; i < 6; ++i, bits /= sizeof LETTERS - 1) {
-        name += LETTERS[bits % (sizeof LETTERS - 1)];
-    }
-    return name;
-}
+// --- What a new file gets ---------------------------------------------------------------
 
 constexpr int CREATE_ATTEMPTS = 100;
 
@@ -147,7 +132,7 @@ bool SEQ_TEMPORARY::create(const SEQ_FILE_TARGET& target)
     const SEQ_INTERRUPTIONS_HELD held;
     int fd = -1;
     for (int attempt = 0; attempt < CREATE_ATTEMPTS && fd < 0; ++attempt) {
-        m_name = temporary_name(target.base());
+        m_name = seq_temporary_name(target.base());
         // 0600: nobody else may open it before it is complete.
         fd = openat(folder, m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) {
@@ -224,7 +209,7 @@ bool SEQ_TEMPORARY::replace(std::string& cause)
     }
     // The file system cannot exchange two names (NFS, for one): the replaced
     // file is kept under a second name, a hard link, instead.
-    m_backup = temporary_name(m_target->base());
+    m_backup = seq_temporary_name(m_target->base());
     if (linkat(folder, base, folder, m_backup.c_str(), 0) == 0) {
         if (renameat(folder, name, folder, base) == 0) {
             m_state = BACKED_UP;
@@ -321,12 +306,6 @@ void SEQ_TEMPORARY::clean_up_in_handler() const
         break;
     }
     unlinkat(folder, m_name.c_str(), 0);
-}
-
-void SEQ_TEMPORARY::unlist()
-{
-    unlist(m_slot);
-    m_slot = -1;
 }
 
 // --- SEQ_FOLDER_LOCKS ----------------------------------------------------------------------

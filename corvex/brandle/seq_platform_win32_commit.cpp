@@ -16,32 +16,12 @@
 // waited for, and a replace that still fails is put back with the others.
 #include "seq_diagnostics.h"
 #include "seq_file_target.h"
-#include "seq_hash.h"
 #include "seq_platform.h"
 #include "seq_platform_win32.h"
 
 #include <algorithm>
 
 namespace {
-
-/// ".<name>.ravlin-XXXXXX": a user recognises one left by a killed run. A
-/// name holds 255 UTF-16 units; the dot and ".ravlin-XXXXXX" take 15, and a
-/// name cut short is cut between characters.
-std::string temporary_name(const std::string& base)
-{
-    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr size_t MAX_BASE_IN_NAME = 240;
-    size_t kept = std::min(base.size(), MAX_BASE_IN_NAME);
-    while (kept < base.size() && kept > 0 && (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80) {
-        --kept;
-    }
-    std::string name = "." + base.substr(0, kept) + ".ravlin-";
-    uint64_t bits = seq_random_number();
-    for (int i = 0; i < 6; ++i, bits /= sizeof LETTERS - 1) {
-        name += LETTERS[bits % (sizeof LETTERS - 1)];
-    }
-    return name;
-}
 
 constexpr int CREATE_ATTEMPTS = 100;
 
@@ -101,7 +81,7 @@ bool SEQ_TEMPORARY::create(const SEQ_FILE_TARGET& target)
     const SEQ_INTERRUPTIONS_HELD held;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < CREATE_ATTEMPTS && file == INVALID_HANDLE_VALUE; ++attempt) {
-        m_name = temporary_name(target.base());
+        m_name = seq_temporary_name(target.base());
         // Shared with nobody but a deleter: private while it is written.
         file = CreateFileW(path_in_folder(target, m_name).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -186,7 +166,7 @@ bool SEQ_TEMPORARY::replace(std::string& cause)
         }
         // A file took the name since it was looked at: replaced like any other.
     }
-    m_backup = temporary_name(m_target->base());
+    m_backup = seq_temporary_name(m_target->base());
     const std::wstring backup = path_in_folder(*m_target, m_backup);
     if (retry_while_held([&] {
             return ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
@@ -276,12 +256,6 @@ void SEQ_TEMPORARY::clean_up_in_handler() const
     // Still open (interrupted while written), it is marked for deletion and
     // goes with the process; this removes it otherwise.
     DeleteFileW(temporary.c_str());
-}
-
-void SEQ_TEMPORARY::unlist()
-{
-    unlist(m_slot);
-    m_slot = -1;
 }
 
 // --- SEQ_FOLDER_LOCKS ----------------------------------------------------------------------

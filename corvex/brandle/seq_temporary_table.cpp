@@ -1,6 +1,7 @@
-// The table of temporaries not yet settled, which the exit handler and the
-// interruption handlers of the platform files walk, newest first: each
-// temporary is removed and a file it had replaced put back
+// What both platforms' temporaries share: their names, and the table of
+// temporaries not yet settled, which the exit handler and the interruption
+// handlers of the platform files walk, newest first: each temporary is
+// removed and a file it had replaced put back
 // (SEQ_TEMPORARY::clean_up_in_handler).
 //
 // A handler may interrupt the program anywhere (a POSIX signal) or run
@@ -9,7 +10,10 @@
 // as it cleans up; every change of a temporary's state happens with
 // interruptions held, so a handler never sees one half made.
 #include "seq_diagnostics.h"
+#include "seq_hash.h"
 #include "seq_platform.h"
+
+#include <algorithm>
 
 #include <atomic>
 
@@ -50,4 +54,29 @@ void SEQ_TEMPORARY::unlist(int slot)
     if (slot >= 0) {
         g_listed[slot].store(nullptr);
     }
+}
+
+void SEQ_TEMPORARY::unlist()
+{
+    unlist(m_slot);
+    m_slot = -1;
+}
+
+/// A name holds 255 bytes on Linux and 255 UTF-16 units on Windows; the dot
+/// and ".ravlin-XXXXXX" take 15. A name cut short is cut between UTF-8
+/// characters, so that it stays readable (and on Windows, convertible).
+std::string seq_temporary_name(const std::string& base)
+{
+    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr size_t MAX_BASE_IN_NAME = 240;
+    size_t kept = std::min(base.size(), MAX_BASE_IN_NAME);
+    while (kept < base.size() && kept > 0 && (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80) {
+        --kept;
+    }
+    std::string name = "." + base.substr(0, kept) + ".ravlin-";
+    uint64_t bits = seq_random_number();
+    for (int i = 0; i < 6; ++i, bits /= sizeof LETTERS - 1) {
+        name += LETTERS[bits % (sizeof LETTERS - 1)];
+    }
+    return name;
 }
